@@ -1,0 +1,3 @@
+#include "frontend/picture.h"
+
+uint8_t video_palette_dirty;

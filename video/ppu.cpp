@@ -1,0 +1,4 @@
+#include "video/ppu.h"
+
+void ppu_reset() {}
+void ppu_install_io() {}
