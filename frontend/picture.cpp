@@ -1,3 +1,4 @@
 #include "frontend/picture.h"
 
 uint8_t video_palette_dirty;
+void video_present_frame() {}

@@ -1,0 +1,15 @@
+// Stand-ins until the sound unit lands: time owed to it is simply dropped.
+#include "core/cpu.h"
+#include "sound/apu.h"
+
+uint32_t spc_clock_num = 5632, spc_clock_den = 118125;
+
+void spc_run(uint32_t) { cpu_regs.apu_cycles_owed = 0; }
+void spc_timer_update(int) {}
+void dsp_update() {}
+void snd_feed_stream() {}
+void spc_reset() {}
+void apu_skip_reset() {}
+void dsp_reset() {}
+void apu_ports_install() {}
+void apu_skip_install() {}
