@@ -29,7 +29,8 @@ static sched_flow test_leave() { return sched_flow::leave; }
 int32_t test_run_cycles(int32_t cycles) {
   cpu_regs.cycle_pos = 0;
   cpu_regs.event_cycle = cycles;
-  sched_next_handler = test_leave;
+  sched_next_handler = sched_line_event_handler = test_leave;
+  cpu_regs.sched_line_event_cycle = cycles;
   cpu_execute();
   return cpu_regs.cycle_pos;
 }
