@@ -340,7 +340,10 @@ constexpr int access_time = 64;
 
 int32_t measure(int table, int op, const Terms& t, bool flags_set) {
   static TestFlatBus bus(access_time);
-  std::fill(bus.memory.begin(), bus.memory.end(), 0xFF);
+  // Every operand, pointer and data byte reads $FF; only the banks an instruction can reach
+  // from this state need refilling.
+  for (uint32_t bank : {0x00u, 0x01u, 0x7Eu, 0x7Fu, 0xFFu})
+    std::fill(bus.memory.begin() + (bank << 16), bus.memory.begin() + ((bank + 1) << 16), 0xFF);
   auto& r = cpu_regs;
   const uint32_t pc = 0x8080;
   r.pb_shifted = 0x010000;

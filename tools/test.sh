@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test: the plain build, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a replay of the fuzzers' seeds. Conformance material made by
+# others is taken from ../shared/conformance unless ZOFNEL_CONFORMANCE_DIR says otherwise.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/tools/setup.sh"
+export ZOFNEL_CONFORMANCE_DIR=${ZOFNEL_CONFORMANCE_DIR:-$(cd "$root/.." && pwd)/shared/conformance}
+[ -d "$ZOFNEL_CONFORMANCE_DIR" ] || echo "note: no conformance folder at $ZOFNEL_CONFORMANCE_DIR; those tests skip"
+jobs=$(nproc)
+
+build_and_test() {  # folder, extra cmake arguments...
+  local dir=$1; shift
+  cmake -S "$root" -B "$root/$dir" -G Ninja -DZOFNEL_CONFORMANCE_DIR="$ZOFNEL_CONFORMANCE_DIR" "$@" >/dev/null
+  cmake --build "$root/$dir" -j "$jobs"
+  ctest --test-dir "$root/$dir" -j "$jobs" --output-on-failure --timeout 600
+}
+
+echo "== tests (RelWithDebInfo)"
+build_and_test build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests under ASan + UBSan"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DZOFNEL_SANITIZE=ON
+if [ -x "$root/tools/fuzz-replay.sh" ]; then
+  echo "== fuzz seed replay"
+  "$root/tools/fuzz-replay.sh"
+fi
