@@ -70,26 +70,19 @@ static void ppu_write_bgsc(uint32_t, uint8_t value) {
   for (int s = 0; s < 4; s++) bg.screens[s] = &ppu_vram[(base + offsets_2k[value & 3][s] * 0x800) & 0xFFFF];
 }
 
-static void ppu_write_bg12nba(uint32_t, uint8_t value) {
-  if (value == ppu_bg12nba) return;
+// BG12NBA, BG34NBA: the name bases in 4096-word units, and in rows of each layer's tile cache.
+template <uint8_t* reg, int first_layer>
+static void ppu_write_nba(uint32_t, uint8_t value) {
+  if (value == *reg) return;
   ppu_catch_up();
-  ppu_bg12nba = value;
+  *reg = value;
   for (int i = 0; i < 2; i++) {
-    ppu_bg_layer& bg = ppu_bg_layers[i];
+    ppu_bg_layer& bg = ppu_bg_layers[first_layer + i];
     bg.name_base = (value >> (4 * i)) & 7;
-    bg.tile_row_base = bg.depth_table ? bg.depth_table[bg.name_base] : 0;
-  }
-}
-
-// BG3 and BG4 only ever have 2 bits per pixel.
-static void ppu_write_bg34nba(uint32_t, uint8_t value) {
-  if (value == ppu_bg34nba) return;
-  ppu_catch_up();
-  ppu_bg34nba = value;
-  for (int i = 2; i < 4; i++) {
-    ppu_bg_layer& bg = ppu_bg_layers[i];
-    bg.name_base = (value >> (4 * (i - 2))) & 7;
-    bg.tile_row_base = bg.name_base * 0x1000;
+    if constexpr (first_layer == 0)
+      bg.tile_row_base = bg.depth_table ? bg.depth_table[bg.name_base] : 0;
+    else  // BG3 and BG4 only ever have 2 bits per pixel
+      bg.tile_row_base = bg.name_base * 0x1000;
   }
 }
 
@@ -266,8 +259,8 @@ void ppu_install_register_handlers() {
   io_set_write(0x2108, 0x2108, ppu_write_bgsc<1>);
   io_set_write(0x2109, 0x2109, ppu_write_bgsc<2>);
   io_set_write(0x210A, 0x210A, ppu_write_bgsc<3>);
-  io_set_write(0x210B, 0x210B, ppu_write_bg12nba);
-  io_set_write(0x210C, 0x210C, ppu_write_bg34nba);
+  io_set_write(0x210B, 0x210B, ppu_write_nba<&ppu_bg12nba, 0>);
+  io_set_write(0x210C, 0x210C, ppu_write_nba<&ppu_bg34nba, 2>);
   io_set_write(0x210D, 0x210D, ppu_write_bg_scroll<0, &ppu_bg_layer::hofs>);
   io_set_write(0x210E, 0x210E, ppu_write_bg_scroll<0, &ppu_bg_layer::vofs>);
   io_set_write(0x210F, 0x210F, ppu_write_bg_scroll<1, &ppu_bg_layer::hofs>);

@@ -81,23 +81,25 @@ class Catchup : public PpuTest, public ::testing::WithParamInterface<CatchupCase
     write(0x2100, 0x0F);  // drawing, so the catch-up reaches the line renderer
     io_hvbjoy = 0x80;     // V-blank, so VRAM and OAM take data
   }
-  // Three lines begun, none drawn.
-  static void begin_lines() {
+  // Writes `bytes` with three lines begun and none drawn; returns the register's value before.
+  static uint32_t write_with_lines_begun(const std::vector<uint8_t>& bytes) {
+    const CatchupCase& c = GetParam();
+    probe_getter = c.getter;
+    c.prepare();
+    uint32_t before = c.getter();
     render_mode_lines = probe_lines;
     render_cur_line = 3;
     render_last_line = 0;
     render_pending = 1;
     probe_calls = 0;
+    for (uint8_t v : bytes) write(c.address, v);
+    return before;
   }
 };
 
 TEST_P(Catchup, UnchangedValueNeverDraws) {
   const CatchupCase& c = GetParam();
-  probe_getter = c.getter;
-  c.prepare();
-  uint32_t before = c.getter();
-  begin_lines();
-  for (uint8_t v : c.same) write(c.address, v);
+  uint32_t before = write_with_lines_begun(c.same);
   EXPECT_EQ(c.getter(), before);
   if (c.always) {
     EXPECT_EQ(probe_calls, 1);
@@ -111,11 +113,7 @@ TEST_P(Catchup, UnchangedValueNeverDraws) {
 
 TEST_P(Catchup, ChangeDrawsTheBegunLinesBeforeStoring) {
   const CatchupCase& c = GetParam();
-  probe_getter = c.getter;
-  c.prepare();
-  uint32_t before = c.getter();
-  begin_lines();
-  for (uint8_t v : c.change) write(c.address, v);
+  uint32_t before = write_with_lines_begun(c.change);
   EXPECT_NE(c.getter(), before);
   EXPECT_EQ(probe_calls, 1);
   EXPECT_EQ(probe_seen, before) << "the begun lines must be drawn with the old value";

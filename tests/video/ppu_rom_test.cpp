@@ -71,21 +71,31 @@ class PpuRom : public ::testing::Test {
   static uint16_t wram_word(uint32_t offset) { return wram[offset] | wram[offset + 1] << 8; }
 
   static bool dma_present() { return io_write_handlers[0x420B - 0x2000] != io_default_write; }
+
+  // VRAM words from `word` on hold the ROM's words at `source`, and so does the read-back.
+  static void expect_vram_words(uint32_t word, uint32_t source, uint32_t read_back, uint32_t count) {
+    for (uint32_t i = 0; i < count; i++) {
+      uint16_t expected = rom_word(source + 2 * i);
+      EXPECT_EQ(ppu_vram[(word + i) * 2] | ppu_vram[(word + i) * 2 + 1] << 8, expected) << "word " << word + i;
+      EXPECT_EQ(wram_word(read_back + 2 * i), expected) << "read-back of word " << word + i;
+    }
+  }
+
+  // The same for 16 colours from `colour` on; bit 15 never reaches CGRAM.
+  static void expect_colours(uint32_t colour, uint32_t source) {
+    for (uint32_t i = 0; i < 16; i++) {
+      uint16_t expected = rom_word(source + 2 * i) & 0x7FFF;
+      EXPECT_EQ(ppu_cgram[colour + i], expected) << "colour " << colour + i;
+      EXPECT_EQ(wram_word(out_cgram + 2 * (colour + i)), expected) << "read-back of colour " << colour + i;
+    }
+  }
 };
 
 std::vector<uint8_t> PpuRom::rom;
 
 TEST_F(PpuRom, ProcessorWritesReachVramAndCgramAndReadBack) {
-  for (uint32_t i = 0; i < 16; i++) {
-    uint16_t word = rom_word(rom_cpu_tile + 2 * i);
-    EXPECT_EQ(ppu_vram[(0x2000 + i) * 2] | ppu_vram[(0x2000 + i) * 2 + 1] << 8, word) << "word " << i;
-    EXPECT_EQ(wram_word(out_cpu_tile + 2 * i), word) << "read-back of word " << i;
-  }
-  for (uint32_t i = 0; i < 16; i++) {
-    uint16_t colour = rom_word(rom_cpu_palette + 2 * i) & 0x7FFF;
-    EXPECT_EQ(ppu_cgram[16 + i], colour) << "colour " << i;
-    EXPECT_EQ(wram_word(out_cgram + 32 + 2 * i), colour) << "read-back of colour " << i;
-  }
+  expect_vram_words(0x2000, rom_cpu_tile, out_cpu_tile, 16);
+  expect_colours(16, rom_cpu_palette);
   EXPECT_EQ(video_palette_dirty, 1);
 }
 
@@ -98,21 +108,9 @@ TEST_F(PpuRom, WramPortWrapsAndReadsBack) {
 
 TEST_F(PpuRom, DmaUploadsReachVramAndCgramAndReadBack) {
   if (!dma_present()) GTEST_SKIP() << "general DMA is not installed in the I/O page yet";
-  for (uint32_t i = 0; i < 16; i++) {
-    uint16_t word = rom_word(rom_tile + 2 * i);
-    EXPECT_EQ(ppu_vram[(0x1000 + i) * 2] | ppu_vram[(0x1000 + i) * 2 + 1] << 8, word) << "tile word " << i;
-    EXPECT_EQ(wram_word(out_dma_tile + 2 * i), word) << "read-back of tile word " << i;
-  }
-  for (uint32_t i = 0; i < 32; i++) {
-    uint16_t word = rom_word(rom_tilemap + 2 * i);
-    EXPECT_EQ(ppu_vram[(0x0400 + i) * 2] | ppu_vram[(0x0400 + i) * 2 + 1] << 8, word) << "map word " << i;
-    EXPECT_EQ(wram_word(out_tilemap + 2 * i), word) << "read-back of map word " << i;
-  }
-  for (uint32_t i = 0; i < 16; i++) {
-    uint16_t colour = rom_word(rom_palette + 2 * i) & 0x7FFF;
-    EXPECT_EQ(ppu_cgram[i], colour) << "colour " << i;
-    EXPECT_EQ(wram_word(out_cgram + 2 * i), colour) << "read-back of colour " << i;
-  }
+  expect_vram_words(0x1000, rom_tile, out_dma_tile, 16);
+  expect_vram_words(0x0400, rom_tilemap, out_tilemap, 32);
+  expect_colours(0, rom_palette);
 }
 
 }  // namespace
