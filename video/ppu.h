@@ -16,17 +16,17 @@ extern uint8_t ppu_inidisp;           // INIDISP as written: bit 7 forced blank,
 extern uint8_t ppu_frame_brightness;  // highest brightness written so far in the frame
 extern uint8_t ppu_obsel;
 extern uint8_t ppu_bgmode;
-extern uint8_t ppu_mode;             // BGMODE AND 7
-extern uint8_t ppu_mode_layers;      // layers the mode offers to TM/TS (bits 0-3 BG1-BG4, bit 4 OBJ)
-extern uint8_t ppu_mode_bg_layers;   // layers drawn through the background path
+extern uint8_t ppu_mode;            // BGMODE AND 7
+extern uint8_t ppu_mode_layers;     // layers the mode offers to TM/TS (bits 0-3 BG1-BG4, bit 4 OBJ)
+extern uint8_t ppu_mode_bg_layers;  // layers drawn through the background path
 extern uint8_t ppu_mosaic;
-extern uint32_t ppu_mosaic_size;     // 1-16
+extern uint32_t ppu_mosaic_size;  // 1-16
 extern uint8_t ppu_bg12nba, ppu_bg34nba;
-extern uint8_t ppu_scroll_latch;     // previous byte written to any BG scroll register
+extern uint8_t ppu_scroll_latch;  // previous byte written to any BG scroll register
 extern uint8_t ppu_setini;
-extern uint8_t ppu_extbg_mask;       // $FF with EXTBG, else $FD (no BG2)
-extern uint8_t ppu_stat78;           // bits 0-3 version, bit 6 counter latched, bit 7 field
-extern uint32_t ppu_fixed_color;     // BGR555
+extern uint8_t ppu_extbg_mask;    // $FF with EXTBG, else $FD (no BG2)
+extern uint8_t ppu_stat78;        // bits 0-3 version, bit 6 counter latched, bit 7 field
+extern uint32_t ppu_fixed_color;  // BGR555
 extern uint8_t ppu_cgwsel, ppu_cgadsub;
 extern uint8_t ppu_tm, ppu_ts, ppu_tmw, ppu_tsw;
 
@@ -54,10 +54,10 @@ extern void (*ppu_vram_prefetch_fn)();
 // 64-byte VRAM blocks (0-1023) not yet converted into the tile caches; -2 in both: none.
 extern int32_t ppu_vram_dirty_first, ppu_vram_dirty_last;
 
-extern uint32_t ppu_oam_addr;    // word address, 9 bits
-extern uint32_t ppu_oam_reload;  // as written to OAMADDL/OAMADDH, restored at each frame start
-extern uint8_t ppu_oam_toggle;   // 0: the next access is the even byte
-extern uint8_t ppu_oam_latch;    // low byte of a low-table word waiting for its high byte
+extern uint32_t ppu_oam_addr;     // word address, 9 bits
+extern uint32_t ppu_oam_reload;   // as written to OAMADDL/OAMADDH, restored at each frame start
+extern uint8_t ppu_oam_toggle;    // 0: the next access is the even byte
+extern uint8_t ppu_oam_latch;     // low byte of a low-table word waiting for its high byte
 extern uint8_t ppu_oam_rotation;  // OAMADDH bit 7
 
 extern uint8_t ppu_cgram_addr;
@@ -78,7 +78,7 @@ struct ppu_bg_layer {
   uint8_t mosaic;         // MOSAIC's bit of this layer
   uint8_t name_base;      // 0-7
   uint32_t vofs, hofs;
-  uint8_t* left_screen;   // renderer scratch: the screens of the current map row
+  uint8_t* left_screen;  // renderer scratch: the screens of the current map row
   uint8_t* right_screen;
   uint32_t tile_row_base;  // the name base in rows of the depth's tile cache
   uint8_t* screens[4];     // top-left, top-right, bottom-left, bottom-right 32x32 tilemaps

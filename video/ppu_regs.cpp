@@ -41,7 +41,8 @@ static void ppu_write_bgmode(uint32_t, uint8_t value) {
   ppu_bgmode = value;
   ppu_mode = value & 7;
   // Mode 0 gives each layer its own 32 colours; the other modes share the first 32.
-  for (uint32_t i = 0; i < 4; i++) ppu_bg_layers[i].palette_base_mask = ppu_mode ? 0x03030303 : 0x03030303 + i * 0x20202020;
+  for (uint32_t i = 0; i < 4; i++)
+    ppu_bg_layers[i].palette_base_mask = ppu_mode ? 0x03030303 : 0x03030303 + i * 0x20202020;
   ppu_mode_bg_layers = ppu_mode_bg_table[ppu_mode];
   ppu_mode_layers = ppu_mode_layer_table[ppu_mode];
   if (!(ppu_mode_bg_layers & 0x0F)) ppu_mode_layers &= ppu_extbg_mask;

@@ -23,8 +23,8 @@ static constexpr auto depth_rows = [] {
   return rows;
 }();
 
-const uint32_t* const ppu_depth_tables[4] = {nullptr, depth_rows<0x1000>.data(),
-                                                 depth_rows<0x800>.data(), depth_rows<0x400>.data()};
+const uint32_t* const ppu_depth_tables[4] = {nullptr, depth_rows<0x1000>.data(), depth_rows<0x800>.data(),
+                                             depth_rows<0x400>.data()};
 
 void ppu_update_bgmode(uint8_t bgmode) {
   uint32_t mode = bgmode & 7;

@@ -133,8 +133,8 @@ TEST_F(PpuTest, VramDirtyRange) {
     int32_t first, last;
   };
   const Step steps[] = {
-      {5 * 32, 5, 5},  {6 * 32 + 31, 5, 6}, {6 * 32, 5, 6}, {7 * 32, 5, 7},
-      {4 * 32, 4, 4},  {6 * 32, 6, 6},      {0x7FFF, 1023, 1023},
+      {5 * 32, 5, 5}, {6 * 32 + 31, 5, 6}, {6 * 32, 5, 6},       {7 * 32, 5, 7},
+      {4 * 32, 4, 4}, {6 * 32, 6, 6},      {0x7FFF, 1023, 1023},
   };
   EXPECT_EQ(ppu_vram_dirty_first, 0);
   EXPECT_EQ(ppu_vram_dirty_last, 1023);
@@ -320,7 +320,8 @@ TEST_F(PpuTest, WramPortIncrementsAndWraps) {
     uint8_t l, m, h;
     uint32_t first;
   };
-  const Case cases[] = {{0x00, 0x00, 0x00, 0x00000}, {0x34, 0x12, 0x01, 0x11234}, {0xFE, 0xFF, 0xFF, 0x1FFFE}};
+  const Case cases[] = {
+      {0x00, 0x00, 0x00, 0x00000}, {0x34, 0x12, 0x01, 0x11234}, {0xFE, 0xFF, 0xFF, 0x1FFFE}};
   for (const Case& c : cases) {
     write(0x2181, c.l);
     write(0x2182, c.m);

@@ -36,14 +36,18 @@ struct CatchupCase {
 static void no_prepare() {}
 static void vram_at_zero() { ppu_vram_addr = 0; }
 static void oam_at(uint32_t a) { ppu_oam_addr = a, ppu_oam_toggle = 0; }
+static uint32_t oam_word0() { return ppu_oam[0] | ppu_oam[1] << 8; }
+template <int reg>
+static uint32_t window_reg() {
+  return ppu_window_regs[reg];
+}
 
 static const CatchupCase catchup_cases[] = {
     {"INIDISP", 0x2100, {0x0F}, {0x0E}, [] { return uint32_t(ppu_inidisp); }, false, no_prepare},
     {"OBSEL", 0x2101, {0}, {0x63}, [] { return uint32_t(ppu_obsel); }, false, no_prepare},
     {"OAMADDL", 0x2102, {0}, {5}, [] { return ppu_oam_addr; }, true, no_prepare},
     {"OAMADDH", 0x2103, {0}, {1}, [] { return ppu_oam_addr; }, true, no_prepare},
-    {"OAMDATA_low", 0x2104, {0, 0}, {1, 2}, [] { return uint32_t(ppu_oam[0] | ppu_oam[1] << 8); }, false,
-     [] { oam_at(0); }},
+    {"OAMDATA_low", 0x2104, {0, 0}, {1, 2}, oam_word0, false, [] { oam_at(0); }},
     {"OAMDATA_high", 0x2104, {0}, {7}, [] { return uint32_t(ppu_oam[512]); }, false, [] { oam_at(0x100); }},
     {"BGMODE", 0x2105, {0}, {1}, [] { return uint32_t(ppu_bgmode); }, false, no_prepare},
     {"MOSAIC", 0x2106, {0}, {0x11}, [] { return uint32_t(ppu_mosaic); }, false, no_prepare},
@@ -60,12 +64,12 @@ static const CatchupCase catchup_cases[] = {
     {"M7A", 0x211B, {0, 0}, {0, 1}, [] { return uint32_t(m7_state.a); }, false, no_prepare},
     {"M7Y", 0x2120, {0, 0}, {0, 1}, [] { return uint32_t(m7_state.y); }, false, no_prepare},
     {"CGDATA", 0x2122, {0}, {5}, [] { return uint32_t(ppu_cgram[0]); }, true, [] { ppu_cgram_addr = 0; }},
-    {"W12SEL", 0x2123, {0}, {2}, [] { return uint32_t(ppu_window_regs[ppu_win_w12sel]); }, false, no_prepare},
-    {"WOBJSEL", 0x2125, {0}, {2}, [] { return uint32_t(ppu_window_regs[ppu_win_wobjsel]); }, false, no_prepare},
-    {"WH0", 0x2126, {0}, {2}, [] { return uint32_t(ppu_window_regs[ppu_win_wh0]); }, false, no_prepare},
-    {"WH1", 0x2127, {0}, {2}, [] { return uint32_t(ppu_window_regs[ppu_win_wh1]); }, false, no_prepare},
-    {"WBGLOG", 0x212A, {0}, {2}, [] { return uint32_t(ppu_window_regs[ppu_win_wbglog]); }, false, no_prepare},
-    {"WOBJLOG", 0x212B, {0}, {2}, [] { return uint32_t(ppu_window_regs[ppu_win_wobjlog]); }, false, no_prepare},
+    {"W12SEL", 0x2123, {0}, {2}, window_reg<ppu_win_w12sel>, false, no_prepare},
+    {"WOBJSEL", 0x2125, {0}, {2}, window_reg<ppu_win_wobjsel>, false, no_prepare},
+    {"WH0", 0x2126, {0}, {2}, window_reg<ppu_win_wh0>, false, no_prepare},
+    {"WH1", 0x2127, {0}, {2}, window_reg<ppu_win_wh1>, false, no_prepare},
+    {"WBGLOG", 0x212A, {0}, {2}, window_reg<ppu_win_wbglog>, false, no_prepare},
+    {"WOBJLOG", 0x212B, {0}, {2}, window_reg<ppu_win_wobjlog>, false, no_prepare},
     {"TM", 0x212C, {0}, {1}, [] { return uint32_t(ppu_tm); }, false, no_prepare},
     {"TSW", 0x212F, {0}, {1}, [] { return uint32_t(ppu_tsw); }, false, no_prepare},
     {"CGWSEL", 0x2130, {0}, {2}, [] { return uint32_t(ppu_cgwsel); }, false, no_prepare},
@@ -127,7 +131,9 @@ TEST_P(Catchup, ChangeDrawsTheBegunLinesBeforeStoring) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Registers, Catchup, ::testing::ValuesIn(catchup_cases),
-                         [](const ::testing::TestParamInfo<CatchupCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<CatchupCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Address and WRAM port registers never affect the picture.
 TEST_F(PpuTest, PortAddressWritesNeverDraw) {
@@ -186,7 +192,9 @@ TEST_F(PpuTest, Bg1ScrollAlsoFeedsTheMode7Scroll) {
 struct MpyCase {
   uint16_t m7a, m7b;
   uint8_t mpy[3];
-  friend void PrintTo(const MpyCase& c, std::ostream* os) { *os << "M7A " << std::hex << c.m7a << " M7B " << c.m7b; }
+  friend void PrintTo(const MpyCase& c, std::ostream* os) {
+    *os << "M7A " << std::hex << c.m7a << " M7B " << c.m7b;
+  }
 };
 
 class Mpy : public PpuTest, public ::testing::WithParamInterface<MpyCase> {};
@@ -265,7 +273,8 @@ TEST_F(PpuTest, ScreenBaseAndSize) {
     for (const Case& c : cases) {
       write(0x2107 + layer, c.value);
       for (int s = 0; s < 4; s++)
-        EXPECT_EQ(ppu_bg_layers[layer].screens[s] - ppu_vram, c.screens[s]) << int(c.value) << " screen " << s;
+        EXPECT_EQ(ppu_bg_layers[layer].screens[s] - ppu_vram, c.screens[s])
+            << int(c.value) << " screen " << s;
     }
   }
 }

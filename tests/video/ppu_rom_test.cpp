@@ -41,7 +41,8 @@ class PpuRom : public ::testing::Test {
       }
       for (uint32_t b = 4; b < 8; b++) {
         uint32_t address = bank << 16 | b << 13;
-        bus_read_base[block + b] = bus_make_base(rom.data() + (bank & 1) * 0x8000 + (b - 4) * 0x2000, address);
+        bus_read_base[block + b] =
+            bus_make_base(rom.data() + (bank & 1) * 0x8000 + (b - 4) * 0x2000, address);
       }
     }
     for (uint32_t bank = 0x7E; bank <= 0x7F; bank++)
@@ -76,7 +77,8 @@ class PpuRom : public ::testing::Test {
   static void expect_vram_words(uint32_t word, uint32_t source, uint32_t read_back, uint32_t count) {
     for (uint32_t i = 0; i < count; i++) {
       uint16_t expected = rom_word(source + 2 * i);
-      EXPECT_EQ(ppu_vram[(word + i) * 2] | ppu_vram[(word + i) * 2 + 1] << 8, expected) << "word " << word + i;
+      EXPECT_EQ(ppu_vram[(word + i) * 2] | ppu_vram[(word + i) * 2 + 1] << 8, expected)
+          << "word " << word + i;
       EXPECT_EQ(wram_word(read_back + 2 * i), expected) << "read-back of word " << word + i;
     }
   }

@@ -1,8 +1,7 @@
 // Stand-in until the renderer lands: the pending lines go through the mode's line renderer
 // (which draws nothing yet) and count as drawn.
-#include "video/render/render.h"
-
 #include "video/ppu.h"
+#include "video/render/render.h"
 
 uint32_t render_cur_line;
 uint32_t render_last_line;

@@ -17,10 +17,11 @@ struct render_pixel {
 
 // A per-mode line renderer: (main buffer, sub buffer, first pixel index, first line, line count,
 // main layers, sub layers).
-using render_lines_fn = void (*)(render_pixel* main, render_pixel* sub, uint32_t first_pixel, uint32_t first_line,
-                                 uint32_t count, uint8_t main_layers, uint8_t sub_layers);
+using render_lines_fn = void (*)(render_pixel* main, render_pixel* sub, uint32_t first_pixel,
+                                 uint32_t first_line, uint32_t count, uint8_t main_layers,
+                                 uint8_t sub_layers);
 
-extern render_lines_fn render_mode_lines;          // the renderer of the current BG mode
+extern render_lines_fn render_mode_lines;           // the renderer of the current BG mode
 extern const render_lines_fn render_mode_table[8];  // by BGMODE AND 7
 
 void render_lines_mode01(render_pixel*, render_pixel*, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t);
