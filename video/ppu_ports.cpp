@@ -14,8 +14,8 @@ static bool ppu_in_blank() { return (io_hvbjoy | ppu_inidisp) & 0x80; }
 
 // --- VRAM ---------------------------------------------------------------------------------------
 
-// VMAIN bits 2-3 rotate the low 8, 9 or 10 bits of the word address left by 3, so that a run of
-// consecutive writes fills one bit plane of successive tile rows.
+// VMAIN bits 2-3 rotate the low 8, 9 or 10 bits of the word address left by 3, so that consecutive
+// addresses fill the same row of successive 2-, 4- or 8-bit tiles, as a linear bitmap would.
 template <uint32_t remap>
 static constexpr uint32_t ppu_vram_remap(uint32_t a) {
   if constexpr (remap == 0) {
