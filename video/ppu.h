@@ -7,7 +7,8 @@ extern uint8_t ppu_frame_brightness;  // the brightness the current frame's pale
 extern uint32_t ppu_oam_addr;
 extern uint32_t ppu_oam_reload;
 extern uint8_t ppu_oam_toggle;
-extern uint8_t ppu_stat78;            // bit 7 is the field bit
+extern uint8_t ppu_stat78;
+extern uint8_t ppu2_open_bus;       // open-bus byte of the second PPU chip            // bit 7 is the field bit
 
 void ppu_reset();
 // Puts the PPU's and the WRAM port's handlers into the I/O page.
