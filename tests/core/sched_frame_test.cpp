@@ -132,6 +132,9 @@ struct irq_case {
   std::vector<sched_handler> line5;  // events of line 5 of a drawn frame
 };
 
+void PrintTo(const irq_case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const frame_case& c, std::ostream* os) { *os << c.last_line + 1 << " lines, " << c.visible << " visible"; }
+
 class SchedIrqPlacement : public ::testing::TestWithParam<irq_case> {};
 
 TEST_P(SchedIrqPlacement, TimerIrqTakesItsPlaceInTheLine) {

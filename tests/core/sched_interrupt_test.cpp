@@ -69,6 +69,8 @@ struct clear_i_case {
   std::vector<uint8_t> first;        // the one instruction that runs before the IRQ
 };
 
+void PrintTo(const clear_i_case& c, std::ostream* os) { *os << c.name; }
+
 class SchedIrqAfterClearingI : public ::testing::TestWithParam<clear_i_case> {};
 
 TEST_P(SchedIrqAfterClearingI, OneInstructionRunsFirst) {
