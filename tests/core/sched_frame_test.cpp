@@ -61,6 +61,8 @@ struct frame_case {
   uint32_t last_line, visible;
 };
 
+void PrintTo(const frame_case& c, std::ostream* os) { *os << c.last_line + 1 << " lines, " << c.visible << " visible"; }
+
 class SchedFrameWalk : public ::testing::TestWithParam<frame_case> {};
 
 TEST_P(SchedFrameWalk, LinesEventsVblankControllersAndSoundCredit) {
@@ -133,7 +135,6 @@ struct irq_case {
 };
 
 void PrintTo(const irq_case& c, std::ostream* os) { *os << c.name; }
-void PrintTo(const frame_case& c, std::ostream* os) { *os << c.last_line + 1 << " lines, " << c.visible << " visible"; }
 
 class SchedIrqPlacement : public ::testing::TestWithParam<irq_case> {};
 
