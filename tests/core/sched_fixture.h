@@ -57,27 +57,32 @@ inline void sched_b_record(uint32_t a, uint8_t v) {
 }
 inline uint8_t sched_b_read(uint32_t a) { return uint8_t(0xA0 + (a & 0x0F)); }
 
+// The system banks' WRAM mirror and I/O page, and banks $7E-$7F, over whatever else is mapped.
+inline void sched_map_ram_and_io() {
+  for (uint32_t bank = 0; bank < 0x100; bank++) {
+    uint32_t first = bank << 3;
+    if (bank == 0x7E || bank == 0x7F) {
+      for (uint32_t b = first; b < first + 8; b++)
+        bus_read_base[b] = bus_write_base[b] = bus_make_base(wram + ((bank & 1) << 16), bank << 16);
+      continue;
+    }
+    if ((bank & 0x7F) >= 0x40) continue;
+    bus_read_base[first] = bus_write_base[first] = bus_make_base(wram, bank << 16);
+    for (uint32_t io = first + 1; io <= first + 2; io++) {
+      bus_read_base[io] = bus_write_base[io] = 0;
+      bus_read_handler[io] = io_dispatch_read;
+      bus_write_handler[io] = io_dispatch_write;
+      bus_access_time[io] = 6;
+    }
+  }
+}
+
 struct SchedConsole {
   TestFlatBus flat{8};
   uint8_t* mem = flat.memory.data();
 
   SchedConsole() {
-    for (uint32_t bank = 0; bank < 0x100; bank++) {
-      bool system = bank < 0x40 || (bank >= 0x80 && bank < 0xC0);
-      if (system) {
-        uint32_t b = bank << 3;
-        bus_read_base[b] = bus_write_base[b] = bus_make_base(wram, bank << 16);
-        for (uint32_t io = b + 1; io <= b + 2; io++) {
-          bus_read_base[io] = bus_write_base[io] = 0;
-          bus_read_handler[io] = io_dispatch_read;
-          bus_write_handler[io] = io_dispatch_write;
-          bus_access_time[io] = 6;
-        }
-      }
-      if (bank == 0x7E || bank == 0x7F)
-        for (uint32_t b = bank << 3; b < (bank + 1) << 3; b++)
-          bus_read_base[b] = bus_write_base[b] = bus_make_base(wram + ((bank & 1) << 16), bank << 16);
-    }
+    sched_map_ram_and_io();
     std::memset(wram, 0, sizeof wram);
     io_init_tables();
     io_set_write(0x5000, 0x5000, sched_probe_write);

@@ -1,17 +1,10 @@
 // Runs the assembled test ROM for a few frames on a LoROM map built here and checks what its
 // NMI and IRQ handlers counted and what its DMA and HDMA moved.
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <vector>
 
-#include "core/bus.h"
-#include "core/cpu.h"
-#include "core/dma.h"
-#include "core/io.h"
-#include "core/sched.h"
-#include "tests/support/test_support.h"
+#include "tests/core/sched_fixture.h"
 
 namespace {
 
@@ -38,24 +31,12 @@ void on_nmi(uint32_t, uint8_t v) {
 // Banks $00-$3F/$80-$BF: WRAM mirror, the I/O page, ROM at $8000-$FFFF; $7E-$7F: WRAM.
 void map_lorom(std::vector<uint8_t>& rom) {
   bus_clear_map(8);
+  sched_map_ram_and_io();
   for (uint32_t bank = 0; bank < 0x100; bank++) {
-    uint32_t first = bank << 3;
-    if (bank == 0x7E || bank == 0x7F) {
-      for (uint32_t b = 0; b < 8; b++)
-        bus_read_base[first + b] = bus_write_base[first + b] =
-            bus_make_base(wram + ((bank & 1) << 16) + (b << 13), (bank << 16) | (b << 13));
-      continue;
-    }
     if ((bank & 0x7F) >= 0x40) continue;
-    bus_read_base[first] = bus_write_base[first] = bus_make_base(wram, bank << 16);
-    for (uint32_t b = 1; b <= 2; b++) {
-      bus_read_handler[first + b] = io_dispatch_read;
-      bus_write_handler[first + b] = io_dispatch_write;
-      bus_access_time[first + b] = 6;
-    }
     for (uint32_t b = 4; b < 8; b++) {
       uint32_t offset = ((bank & 0x7F) * 0x8000 + (b - 4) * 0x2000) % rom.size();
-      bus_read_base[first + b] = bus_make_base(rom.data() + offset, (bank << 16) | (b << 13));
+      bus_read_base[bank << 3 | b] = bus_make_base(rom.data() + offset, (bank << 16) | (b << 13));
     }
   }
 }
