@@ -86,10 +86,8 @@ void sched_select_next_now() {
 static void sched_insert(sched_event& slot, sched_handler handler, int32_t cycle) {
   slot = {sched_line_event_handler, R.sched_line_event_cycle};
   sched_set_line_event(handler, cycle);
-  if (!sched_check_pending()) {
-    sched_next_handler = handler;
-    R.event_cycle = cycle;
-  }
+  sched_next_handler = handler;
+  R.event_cycle = cycle;
   cpu_counter = R.cycle_pos - R.event_cycle;
 }
 
