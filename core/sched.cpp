@@ -171,7 +171,6 @@ void sched_reset() {
   sched_next_handler = sched_ev_hdma;
   R.event_cycle = sched_hblank_cycle;
   sched_line_end_handler = sched_ev_irqfirstrender;
-  sched_vblank_handler = sched_ev_nmi_render;
   sched_frames_to_skip = uint32_t(std::max(1, minframeskip));
   timer_frame_ticks = 0;
   sched_current_line = 0;
