@@ -6,3 +6,5 @@ extern int minframeskip;
 extern int maxframeskip;
 extern int emulatespc;
 extern int outputsound;
+extern int controller_1_type;  // 0 joypad, 1 mouse
+extern int controller_2_type;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/io_regs.h"
 #include "video/window.h"
 
 // Video memories. They live for the whole run; ppu_reset leaves them alone.
@@ -107,10 +108,7 @@ extern uint8_t m7_sel;
 extern uint8_t m7_dirty;  // bit 0 M7A ... bit 5 M7Y, bit 6 M7HOFS, bit 7 M7VOFS
 extern uint8_t m7_latch;  // write-twice latch of M7A-M7Y and the mode 7 scroll
 
-// State of the CPU I/O registers and the emulation driver that the handlers read or clear.
-extern uint8_t io_hvbjoy;  // bit 7: V-blank
-extern uint8_t io_wrio, io_port_input;
-extern uint8_t io_ophct_flip, io_opvct_flip;
+// The emulation driver's PAL bit for STAT78.
 extern uint8_t emu_stat78_pal;  // $10 for PAL, 0 for NTSC
 
 void ppu_reset();
