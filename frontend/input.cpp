@@ -1,4 +1,5 @@
-// The least host input until the controller and hot-key handling lands: ESC leaves the run.
+// The least host input until the controller and hot-key handling lands: ESC leaves the run,
+// the tilde key fast-forwards.
 #include "frontend/input.h"
 
 #include <allegro.h>
@@ -7,11 +8,17 @@ uint8_t input_mouse_present;
 
 void input_install_key_callback() {}
 
+static void input_poll() {
+  if (keyboard_driver && keyboard_needs_poll()) poll_keyboard();
+}
+
 int input_hotkeys() {
-  if (!keyboard_driver) return 0;
-  if (keyboard_needs_poll()) poll_keyboard();
+  input_poll();
   return key[KEY_ESC] ? 1 : 0;
 }
 
 void input_update_controllers() {}
-bool input_fast_forward_held() { return false; }
+bool input_fast_forward_held() {
+  input_poll();
+  return key[KEY_TILDE] != 0;
+}

@@ -8,6 +8,7 @@ extern uint32_t ppu_oam_addr;
 extern uint32_t ppu_oam_reload;
 extern uint8_t ppu_oam_toggle;
 extern uint8_t ppu_stat78;            // bit 7 is the field bit
+extern uint8_t ppu_vram[0x10000];
 
 void ppu_reset();
 // Puts the PPU's and the WRAM port's handlers into the I/O page.
