@@ -41,6 +41,8 @@ const char* const dbg_cpu_mnemonics[256] = {
     "SED", "SBC a,y", "PLX", "XCE", "JSR (a,x)", "SBC a,x", "INC a,x", "SBC al,x",
 };
 
+void dbg_dump_registers() {}
+
 // Until the full dump and text-mode switch exist, the report lines alone.
 void dbg_fatal_cpu_opcode() {
   std::printf("Unemulated 65c816 opcode 0x%02X (%s)\n", dbg_last_value & 0xFF, dbg_cpu_mnemonics[dbg_last_value & 0xFF]);
