@@ -1,0 +1,81 @@
+// The built program as a user runs it: switches, messages, exit statuses, files it writes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/frontend/process_support.h"
+
+namespace {
+
+const std::string banner = "Zofnel, version 0.853 (12 December 2026)\nAllegro 4.4.3, Unix\n\n";
+const std::string usage = read_text_file(std::string(ZOFNEL_SOURCE_DIR) + "/tests/frontend/data/usage.txt");
+
+class ProgramTest : public testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string display;
+  void SetUp() override {
+    install_program(dir);
+    display = virtual_display();
+    if (display.empty()) GTEST_SKIP() << "Xvfb is not available: the program needs a display to start";
+  }
+  bool settings_written() const { return std::filesystem::exists(dir.file("zofnel.cfg")); }
+};
+
+TEST(ProgramWithoutDisplay, StopsWithAMessageAndStatusOne) {
+  ScratchDir dir;
+  install_program(dir);
+  ProcessResult r = run_program(dir, {"-?"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Allegro could not start (no display or no usable system driver)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("zofnel.cfg")));
+}
+
+TEST_F(ProgramTest, UsageSwitch) {
+  ProcessResult r = run_program(dir, {"-?"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + usage);
+  EXPECT_FALSE(settings_written());
+}
+
+TEST_F(ProgramTest, WithoutGuiAndWithoutChangeShowsUsage) {
+  write_text_file(dir.file("zofnel.cfg"), "[base]\nversion=0.853\n");
+  ProcessResult r = run_program(dir, {"-cli"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + usage);
+  EXPECT_EQ(read_text_file(dir.file("zofnel.cfg")), "[base]\nversion=0.853\n");
+}
+
+TEST_F(ProgramTest, WithoutGuiAndWithoutSettingsFileTheUpgradeIsWritten) {
+  ProcessResult r = run_program(dir, {"-cli"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Configuration updated\n");
+  EXPECT_TRUE(settings_written());
+}
+
+TEST_F(ProgramTest, ScreenModeSwitchIsStored) {
+  write_text_file(dir.file("zofnel.cfg"), "[base]\nversion=0.853\n[display]\nscreenmode=4\n");
+  ProcessResult r = run_program(dir, {"-cli", "-m2"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Configuration updated\n");
+  EXPECT_NE(read_text_file(dir.file("zofnel.cfg")).find("\nscreenmode=2\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, InvalidSwitches) {
+  for (const char* word : {"-fx", "/fx", "-fpx", "-saveext"}) {
+    SCOPED_TRACE(word);
+    ProcessResult r = run_program(dir, {word}, display);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "Invalid switch: " + word + "\n" + usage);
+  }
+  EXPECT_FALSE(settings_written());
+}
+
+TEST_F(ProgramTest, RomThatCannotBeLoaded) {
+  ProcessResult r = run_program(dir, {"-cli", "missing.sfc"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Attempting to load missing.sfc\nFailed to load cartridge ROM: missing.sfc\n");
+  EXPECT_FALSE(settings_written());
+}
+
+}  // namespace
