@@ -74,7 +74,9 @@ int plat_set_window_mode(int width, int height) {
   return set_gfx_mode(GFX_AUTODETECT_WINDOWED, width, height, 0, 0) == 0 ? 0 : 1;
 }
 
-void plat_set_text_mode() { set_gfx_mode(GFX_TEXT, 0, 0, 0, 0); }
+void plat_set_text_mode() {
+  if (system_driver) set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+}
 
 void plat_wait_console_key() {
   if (!isatty(STDIN_FILENO)) return;

@@ -79,3 +79,27 @@ TEST_F(ProgramTest, RomThatCannotBeLoaded) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string copy_rom(const ScratchDir& dir, const std::string& name) {
+  std::filesystem::copy_file(std::string(ZOFNEL_ROM_DIR) + "/" + name + ".sfc", dir.file(name + ".sfc"));
+  return name + ".sfc";
+}
+
+TEST_F(ProgramTest, UnemulatedOpcodeIsReportedAndBatteryRamKept) {
+  std::string rom = copy_rom(dir, "fatal_wdm");
+  ProcessResult r = run_program(dir, {"-cli", rom}, display);
+  EXPECT_EQ(r.status, 1);
+  std::string head = banner + "Attempting to load fatal_wdm.sfc\n\nPress any key to continue... continuing...\n" +
+                     "\n65c816 registers\nPB:PC 00:";
+  EXPECT_EQ(r.out.substr(0, head.size()), head);
+  size_t report = r.out.find("Unemulated 65c816 opcode 0x42 (WDM *)\nAt address 00:80");
+  ASSERT_NE(report, std::string::npos) << r.out;
+  EXPECT_LT(r.out.find("Current line:"), report);
+  EXPECT_EQ(r.out.find("Thanks for using"), std::string::npos);
+  EXPECT_EQ(read_text_file(dir.file("fatal_wdm.SRM")).substr(0, 2), "\x5A\xC3");
+  EXPECT_FALSE(settings_written());
+}
+
+}  // namespace
