@@ -59,8 +59,7 @@ std::string virtual_display() {
   return server.display;
 }
 
-ProcessResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display,
-                          int limit_seconds) {
+RunningProgram start_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display) {
   std::string out_path = dir.file("stdout.txt");
   pid_t pid = fork();
   if (pid == 0) {
@@ -84,6 +83,11 @@ ProcessResult run_program(const ScratchDir& dir, const std::vector<std::string>&
     execv(program.c_str(), argv.data());
     _exit(127);
   }
+  return {pid, out_path};
+}
+
+ProcessResult wait_program(const RunningProgram& program, int limit_seconds) {
+  pid_t pid = program.pid;
   ProcessResult result{-1, ""};
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit_seconds);
   int status = 0;
@@ -100,8 +104,13 @@ ProcessResult run_program(const ScratchDir& dir, const std::vector<std::string>&
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  result.out = read_text_file(out_path);
+  result.out = read_text_file(program.out_path);
   return result;
+}
+
+ProcessResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display,
+                          int limit_seconds) {
+  return wait_program(start_program(dir, args, display), limit_seconds);
 }
 
 int run_shell(const std::string& command) {

@@ -22,5 +22,13 @@ struct ProcessResult {
 ProcessResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display,
                           int limit_seconds = 30);
 
+// The same in two steps: start the program, later wait for its end.
+struct RunningProgram {
+  int pid;
+  std::string out_path;
+};
+RunningProgram start_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display);
+ProcessResult wait_program(const RunningProgram& program, int limit_seconds = 30);
+
 // A tool run through the shell; its exit status.
 int run_shell(const std::string& command);

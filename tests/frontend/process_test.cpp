@@ -103,3 +103,36 @@ TEST_F(ProgramTest, UnemulatedOpcodeIsReportedAndBatteryRamKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// A whole session: the ROM runs in its window until ESC, then the exit report comes out in
+// order. Needs the event scheduler that checks the hot keys at every V-blank start; enable it
+// (drop DISABLED_) once that scheduler is part of the build.
+TEST_F(ProgramTest, DISABLED_RomRunsUntilEscapeThenReportsInOrder) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not available";
+  std::string rom = copy_rom(dir, "endless_run");
+  RunningProgram program = start_program(dir, {"-cli", rom}, display);
+  // The window appears once the ROM is loaded and the screen mode is set; then ESC is held
+  // until the program has seen it.
+  std::string x = "DISPLAY=" + display + " timeout 20 xdotool ";
+  ASSERT_EQ(run_shell(x + "search --sync --name '^Zofnel$' >/dev/null"), 0);
+  run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
+  ProcessResult r = wait_program(program);
+  run_shell(x + "keyup Escape");
+  EXPECT_EQ(r.status, 0) << r.out;
+  size_t dump = r.out.find("\n65c816 registers\n");
+  size_t thanks = r.out.find("\nThanks for using Zofnel - look out for future releases.\n");
+  size_t frames = r.out.find("Displayed frames: ");
+  ASSERT_NE(dump, std::string::npos) << r.out;
+  ASSERT_NE(thanks, std::string::npos) << r.out;
+  ASSERT_NE(frames, std::string::npos) << r.out;
+  EXPECT_LT(dump, thanks);
+  EXPECT_LT(thanks, frames);
+  EXPECT_GT(std::stoul(r.out.substr(frames + 18)), 0u);
+  EXPECT_EQ(r.out.find("GUI: "), std::string::npos);
+  EXPECT_EQ(read_text_file(dir.file("endless_run.SRM")).substr(0, 2), "\xA5\x3C");
+  EXPECT_TRUE(settings_written());
+}
+
+}  // namespace
