@@ -20,6 +20,7 @@ namespace {
 
 struct XvfbServer {
   pid_t pid = -1;
+  int number_pipe = -1;
   std::string display;
   XvfbServer() {
     if (run_shell("command -v Xvfb >/dev/null 2>&1") != 0) return;
@@ -31,20 +32,23 @@ struct XvfbServer {
       int null = open("/dev/null", O_RDWR);
       dup2(null, 0);
       dup2(null, 1);
-      dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
              static_cast<char*>(nullptr));
       _exit(127);
     }
     close(fds[1]);
-    // Xvfb writes the display number it chose once it accepts clients.
-    char buf[32] = {};
-    ssize_t n = pid > 0 ? read(fds[0], buf, sizeof buf - 1) : -1;
-    close(fds[0]);
-    if (n > 0) display = ":" + std::string(buf, buf + n - (buf[n - 1] == '\n'));
+    // Xvfb writes the display number it chose, then a line end, once it accepts clients. The
+    // pipe stays open while the server runs: a closed pipe makes its second write fail, and
+    // the server stops.
+    std::string number;
+    char c;
+    while (pid > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    number_pipe = fds[0];
+    if (!number.empty()) display = ":" + number;
   }
   ~XvfbServer() {
+    if (number_pipe >= 0) close(number_pipe);
     if (pid > 0) {
       kill(pid, SIGTERM);
       waitpid(pid, nullptr, 0);
@@ -66,7 +70,7 @@ RunningProgram start_program(const ScratchDir& dir, const std::vector<std::strin
     if (chdir(dir.path.c_str()) != 0) _exit(126);
     int in = open("/dev/null", O_RDONLY);
     int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open("/dev/null", O_WRONLY);
+    int err = open((out_path + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);

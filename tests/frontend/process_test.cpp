@@ -19,6 +19,9 @@ class ProgramTest : public testing::Test {
     display = virtual_display();
     if (display.empty()) GTEST_SKIP() << "Xvfb is not available: the program needs a display to start";
   }
+  void TearDown() override {
+    if (HasFailure()) std::printf("program's error output:\n%s\n", read_text_file(dir.file("stdout.txt.err")).c_str());
+  }
   bool settings_written() const { return std::filesystem::exists(dir.file("zofnel.cfg")); }
 };
 
