@@ -74,6 +74,13 @@ TEST_F(ProgramTest, InvalidSwitches) {
   EXPECT_FALSE(settings_written());
 }
 
+TEST_F(ProgramTest, WithoutRomTheMenuComesUpAndTheExitReportFollows) {
+  ProcessResult r = run_program(dir, {}, display);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner + "\nThanks for using Zofnel - look out for future releases.\nDisplayed frames: 0\n");
+  EXPECT_NE(read_text_file(dir.file("zofnel.cfg")).find("# Zofnel Configuration file\n"), std::string::npos);
+}
+
 TEST_F(ProgramTest, RomThatCannotBeLoaded) {
   ProcessResult r = run_program(dir, {"-cli", "missing.sfc"}, display);
   EXPECT_EQ(r.status, 1);
