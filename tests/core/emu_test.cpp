@@ -15,20 +15,23 @@
 namespace {
 
 TEST(EmulationDriver, VideoStandards) {
-  emu_set_pal();
-  EXPECT_EQ(emu_stat78_pal, 0x10);
-  EXPECT_EQ(timer_frame_period, 23860);
-  EXPECT_EQ(sched_frame_rate, 50);
-  EXPECT_EQ(sched_last_line, 311u);
-  EXPECT_EQ(spc_clock_num, 102400u);
-  EXPECT_EQ(spc_clock_den, 2128137u);
-  emu_set_ntsc();
-  EXPECT_EQ(emu_stat78_pal, 0);
-  EXPECT_EQ(timer_frame_period, 19853);
-  EXPECT_EQ(sched_frame_rate, 60);
-  EXPECT_EQ(sched_last_line, 261u);
-  EXPECT_EQ(spc_clock_num, 5632u);
-  EXPECT_EQ(spc_clock_den, 118125u);
+  struct Case {
+    void (*select)();
+    uint8_t stat78;
+    int32_t period, rate;
+    uint32_t last_line, num, den;
+  };
+  const Case cases[] = {{emu_set_pal, 0x10, 23860, 50, 311, 102400, 2128137},
+                        {emu_set_ntsc, 0x00, 19853, 60, 261, 5632, 118125}};
+  for (const Case& c : cases) {
+    c.select();
+    EXPECT_EQ(emu_stat78_pal, c.stat78);
+    EXPECT_EQ(timer_frame_period, c.period);
+    EXPECT_EQ(sched_frame_rate, c.rate);
+    EXPECT_EQ(sched_last_line, c.last_line);
+    EXPECT_EQ(spc_clock_num, c.num);
+    EXPECT_EQ(spc_clock_den, c.den);
+  }
 }
 
 TEST(EmulationDriver, PowerOnMemory) {

@@ -2,6 +2,7 @@
 ; with NMI on, so only the user (ESC) ends the run.
 .p816
 .smart
+.include "battery_header.inc"
 
 .segment "CODE"
 reset:
@@ -23,16 +24,4 @@ nmi:
 irq:
   rti
 
-.segment "HEADER"
-  .byte "ENDLESS RUN"
-  .res 21 - 11, $20
-  .byte $20          ; LoROM, slow
-  .byte $02          ; ROM and battery RAM
-  .byte $06          ; 64 KB
-  .byte $01          ; 2 KB of battery RAM
-  .byte $01          ; North America (NTSC)
-  .byte $00, $00
-  .word $FFFF, $0000
-.segment "VECTORS"
-  .word 0, 0, 0, 0, 0, nmi, 0, irq
-  .word 0, 0, 0, 0, 0, nmi, reset, irq
+ROM_HEADER_BATTERY "ENDLESS RUN", reset, nmi, irq

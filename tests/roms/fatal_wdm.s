@@ -2,6 +2,7 @@
 ; the program must report it and still keep the battery RAM.
 .p816
 .smart
+.include "battery_header.inc"
 
 .segment "CODE"
 reset:
@@ -13,7 +14,6 @@ reset:
   sta $700000
   lda #$C3
   sta $700001
-wdm_here:
   .byte $42, $00       ; WDM
 spin:
   bra spin
@@ -21,19 +21,4 @@ nmi:
 irq:
   rti
 
-.export wdm_here
-
-; A LoROM header with 2 KB of battery RAM.
-.segment "HEADER"
-  .byte "FATAL WDM"
-  .res 21 - 9, $20
-  .byte $20          ; LoROM, slow
-  .byte $02          ; ROM and battery RAM
-  .byte $06          ; 64 KB
-  .byte $01          ; 2 KB of battery RAM
-  .byte $01          ; North America (NTSC)
-  .byte $00, $00
-  .word $FFFF, $0000
-.segment "VECTORS"
-  .word 0, 0, 0, 0, 0, nmi, 0, irq
-  .word 0, 0, 0, 0, 0, nmi, reset, irq
+ROM_HEADER_BATTERY "FATAL WDM", reset, nmi, irq
