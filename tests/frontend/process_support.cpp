@@ -74,6 +74,9 @@ RunningProgram start_program(const ScratchDir& dir, const std::vector<std::strin
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    // The sound drivers the library probes leave allocations behind in modules they unload;
+    // the leak report of a sanitizer build would turn every exit status into a failure.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     if (display.empty())
       unsetenv("DISPLAY");
     else
