@@ -135,7 +135,9 @@ void cfg_read_keys() {
 int cfg_load() {
   float v = get_config_float("base", "version", 0);
   cfg_version = v;
-  if (int(v * 8192) == 6987) {
+  // v x 8192 truncated is 6987: compared as a range, so no value in the file can overflow.
+  double scaled = double(v) * 8192;
+  if (scaled >= 6987 && scaled < 6988) {
     cfg_read_keys();
     return 0;
   }

@@ -68,6 +68,10 @@ const std::vector<ReaderCase> reader_cases = {
      [] { EXPECT_EQ(screenmode, 0); EXPECT_EQ(cfg_changed, 0u); }},
     {"0.853: 5 remains", "[display]\nscreenmode=5\n", "0.853", 0, [] { EXPECT_EQ(screenmode, 5); }},
     {"0.853: 261 is 5 in its low byte", "[display]\nscreenmode=261\n", "0.853", 0, [] { EXPECT_EQ(screenmode, 5); }},
+    {"a huge version is no current file, and converts nothing", "[display]\nscreenmode=3\n", "1e30", 0,
+     [] { EXPECT_EQ(screenmode, 3); EXPECT_EQ(cfg_changed, ~0u); EXPECT_FLOAT_EQ(cfg_version, 0.853f); }},
+    {"the highest value that is still 0.853", "[display]\nscreenmode=5\n", "0.85302", 0,
+     [] { EXPECT_EQ(screenmode, 5); EXPECT_EQ(cfg_changed, 0u); }},
     // Frame-skip snapping.
     {"maxframeskip 0 gives 1", "[display]\nmaxframeskip=0\n", "0.853", 0, [] { EXPECT_EQ(maxframeskip, 1); }},
     {"maxframeskip 45 gives 30", "[display]\nmaxframeskip=45\n", "0.853", 0, [] { EXPECT_EQ(maxframeskip, 30); }},

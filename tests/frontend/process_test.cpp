@@ -1,4 +1,5 @@
 // The built program as a user runs it: switches, messages, exit statuses, files it writes.
+#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +8,7 @@
 
 namespace {
 
-const std::string banner = "Zofnel, version 0.853 (12 December 2026)\nAllegro 4.4.3, Unix\n\n";
+const std::string banner = std::string("Zofnel, version 0.853 (12 December 2026)\n") + allegro_id + "\n\n";
 const std::string usage = read_text_file(std::string(ZOFNEL_SOURCE_DIR) + "/tests/frontend/data/usage.txt");
 
 class ProgramTest : public testing::Test {
