@@ -9,12 +9,13 @@ function(zofnel_add_test_rom name source)
   set(obj ${dir}/${name}.o)
   set(rom ${dir}/${name}.sfc)
   get_filename_component(src ${source} ABSOLUTE)
+  file(GLOB includes ${CMAKE_SOURCE_DIR}/tests/roms/*.inc)
   add_custom_command(
     OUTPUT ${rom}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
     COMMAND ${CA65} --cpu 65816 -I ${CMAKE_SOURCE_DIR}/tests/roms -o ${obj} ${src}
     COMMAND ${LD65} -C ${CMAKE_SOURCE_DIR}/tests/roms/lorom.cfg -o ${rom} ${obj}
-    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/tests/roms/lorom.cfg ${CMAKE_SOURCE_DIR}/tests/roms/header.inc
+    DEPENDS ${src} ${CMAKE_SOURCE_DIR}/tests/roms/lorom.cfg ${includes}
     COMMENT "Assembling test ROM ${name}")
   add_custom_target(rom_${name} ALL DEPENDS ${rom})
 endfunction()

@@ -7,6 +7,8 @@ uint32_t render_cur_line;
 uint32_t render_last_line;
 uint8_t render_pending;
 uint32_t render_mosaic_countdown;
+uint8_t* render_main_buf;
+uint8_t* render_sub_buf;
 
 void render_lines_mode01(render_pixel*, render_pixel*, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t) {}
 void render_lines_mode26(render_pixel*, render_pixel*, uint32_t, uint32_t, uint32_t, uint8_t, uint8_t) {}

@@ -6,6 +6,9 @@ extern uint32_t render_cur_line;   // last line begun
 extern uint32_t render_last_line;  // last line drawn (1024: nothing to draw this frame)
 extern uint8_t render_pending;     // lines begun and not yet drawn
 extern uint32_t render_mosaic_countdown;
+// Main and sub screen line buffers: 16 lines of 256 two-byte pixels each, made by emu_init.
+extern uint8_t* render_main_buf;
+extern uint8_t* render_sub_buf;
 
 // One pixel of the line buffers: a colour byte (CGRAM index or direct colour, 0 = nothing) and an
 // attribute byte (bits 5-7 priority class, bit 4 direct colour, bit 3 colour math, bits 0-2 the

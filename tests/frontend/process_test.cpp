@@ -1,0 +1,149 @@
+// The built program as a user runs it: switches, messages, exit statuses, files it writes.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/frontend/process_support.h"
+
+namespace {
+
+const std::string banner = std::string("Zofnel, version 0.853 (12 December 2026)\n") + allegro_id + "\n\n";
+const std::string usage = read_text_file(std::string(ZOFNEL_SOURCE_DIR) + "/tests/frontend/data/usage.txt");
+
+class ProgramTest : public testing::Test {
+ protected:
+  ScratchDir dir;
+  std::string display;
+  void SetUp() override {
+    install_program(dir);
+    display = virtual_display();
+    if (display.empty()) GTEST_SKIP() << "Xvfb is not available: the program needs a display to start";
+  }
+  void TearDown() override {
+    if (HasFailure()) std::printf("program's error output:\n%s\n", read_text_file(dir.file("stdout.txt.err")).c_str());
+  }
+  bool settings_written() const { return std::filesystem::exists(dir.file("zofnel.cfg")); }
+};
+
+TEST(ProgramWithoutDisplay, StopsWithAMessageAndStatusOne) {
+  ScratchDir dir;
+  install_program(dir);
+  ProcessResult r = run_program(dir, {"-?"}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Allegro could not start (no display or no usable system driver)\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("zofnel.cfg")));
+}
+
+TEST_F(ProgramTest, UsageSwitch) {
+  ProcessResult r = run_program(dir, {"-?"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + usage);
+  EXPECT_FALSE(settings_written());
+}
+
+TEST_F(ProgramTest, WithoutGuiAndWithoutChangeShowsUsage) {
+  write_text_file(dir.file("zofnel.cfg"), "[base]\nversion=0.853\n");
+  ProcessResult r = run_program(dir, {"-cli"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + usage);
+  EXPECT_EQ(read_text_file(dir.file("zofnel.cfg")), "[base]\nversion=0.853\n");
+}
+
+TEST_F(ProgramTest, WithoutGuiAndWithoutSettingsFileTheUpgradeIsWritten) {
+  ProcessResult r = run_program(dir, {"-cli"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Configuration updated\n");
+  EXPECT_TRUE(settings_written());
+}
+
+TEST_F(ProgramTest, ScreenModeSwitchIsStored) {
+  write_text_file(dir.file("zofnel.cfg"), "[base]\nversion=0.853\n[display]\nscreenmode=4\n");
+  ProcessResult r = run_program(dir, {"-cli", "-m2"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Configuration updated\n");
+  EXPECT_NE(read_text_file(dir.file("zofnel.cfg")).find("\nscreenmode=2\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, InvalidSwitches) {
+  for (const char* word : {"-fx", "/fx", "-fpx", "-saveext"}) {
+    SCOPED_TRACE(word);
+    ProcessResult r = run_program(dir, {word}, display);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "Invalid switch: " + word + "\n" + usage);
+  }
+  EXPECT_FALSE(settings_written());
+}
+
+TEST_F(ProgramTest, WithoutRomTheMenuComesUpAndTheExitReportFollows) {
+  ProcessResult r = run_program(dir, {}, display);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, banner + "\nThanks for using Zofnel - look out for future releases.\nDisplayed frames: 0\n");
+  EXPECT_NE(read_text_file(dir.file("zofnel.cfg")).find("# Zofnel Configuration file\n"), std::string::npos);
+}
+
+TEST_F(ProgramTest, RomThatCannotBeLoaded) {
+  ProcessResult r = run_program(dir, {"-cli", "missing.sfc"}, display);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, banner + "Attempting to load missing.sfc\nFailed to load cartridge ROM: missing.sfc\n");
+  EXPECT_FALSE(settings_written());
+}
+
+}  // namespace
+
+namespace {
+
+std::string copy_rom(const ScratchDir& dir, const std::string& name) {
+  std::filesystem::copy_file(std::string(ZOFNEL_ROM_DIR) + "/" + name + ".sfc", dir.file(name + ".sfc"));
+  return name + ".sfc";
+}
+
+TEST_F(ProgramTest, UnemulatedOpcodeIsReportedAndBatteryRamKept) {
+  std::string rom = copy_rom(dir, "fatal_wdm");
+  ProcessResult r = run_program(dir, {"-cli", rom}, display);
+  EXPECT_EQ(r.status, 1);
+  std::string head = banner + "Attempting to load fatal_wdm.sfc\n\nPress any key to continue... continuing...\n" +
+                     "\n65c816 registers\nPB:PC 00:";
+  EXPECT_EQ(r.out.substr(0, head.size()), head);
+  size_t report = r.out.find("Unemulated 65c816 opcode 0x42 (WDM *)\nAt address 00:80");
+  ASSERT_NE(report, std::string::npos) << r.out;
+  EXPECT_LT(r.out.find("Current line:"), report);
+  EXPECT_EQ(r.out.find("Thanks for using"), std::string::npos);
+  EXPECT_EQ(read_text_file(dir.file("fatal_wdm.SRM")).substr(0, 2), "\x5A\xC3");
+  EXPECT_FALSE(settings_written());
+}
+
+}  // namespace
+
+namespace {
+
+// A whole session: the ROM runs in its window until ESC, then the exit report comes out in
+// order. The ROM is given a second to draw some frames before ESC.
+TEST_F(ProgramTest, RomRunsUntilEscapeThenReportsInOrder) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not available";
+  std::string rom = copy_rom(dir, "endless_run");
+  RunningProgram program = start_program(dir, {"-cli", rom}, display);
+  // The window appears once the ROM is loaded and the screen mode is set; then ESC is held
+  // until the program has seen it.
+  std::string x = "DISPLAY=" + display + " timeout 20 xdotool ";
+  ASSERT_EQ(run_shell(x + "search --sync --name '^Zofnel$' >/dev/null"), 0);
+  run_shell("sleep 1");
+  run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
+  ProcessResult r = wait_program(program);
+  run_shell(x + "keyup Escape");
+  EXPECT_EQ(r.status, 0) << r.out;
+  size_t dump = r.out.find("\n65c816 registers\n");
+  size_t thanks = r.out.find("\nThanks for using Zofnel - look out for future releases.\n");
+  size_t frames = r.out.find("Displayed frames: ");
+  ASSERT_NE(dump, std::string::npos) << r.out;
+  ASSERT_NE(thanks, std::string::npos) << r.out;
+  ASSERT_NE(frames, std::string::npos) << r.out;
+  EXPECT_LT(dump, thanks);
+  EXPECT_LT(thanks, frames);
+  EXPECT_GT(std::stoul(r.out.substr(frames + 18)), 0u);
+  EXPECT_EQ(r.out.find("GUI: "), std::string::npos);
+  EXPECT_EQ(read_text_file(dir.file("endless_run.SRM")).substr(0, 2), "\xA5\x3C");
+  EXPECT_TRUE(settings_written());
+}
+
+}  // namespace
