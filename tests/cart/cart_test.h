@@ -37,5 +37,7 @@ class CartTest : public ::testing::Test {
   std::string at(const std::string& name) const { return dir + "/" + name; }
 };
 
+#define EXPECT_CONTAINS(text, part) EXPECT_NE(std::string(text).find(part), std::string::npos) << "in: " << (text)
+
 // The byte the bus shows at a 24-bit address without charging anything to the caller's test.
 uint8_t cart_peek(uint32_t address);

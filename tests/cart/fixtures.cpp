@@ -101,7 +101,7 @@ bytes fixture_zip(const std::vector<std::pair<std::string, bytes>>& members, boo
 
 bytes fixture_lzma(const bytes& data, uint8_t lc, uint8_t lp, uint8_t pb, uint32_t dict) {
   lzma_options_lzma opt;
-  lzma_lzma_preset(&opt, 6);
+  lzma_lzma_preset(&opt, 1);
   opt.lc = lc;
   opt.lp = lp;
   opt.pb = pb;

@@ -38,6 +38,7 @@ struct fixture_jma_member {
   std::string name;
   bytes data;
   std::string comment;
+  fixture_jma_member(std::string n, bytes d, std::string c = "") : name(std::move(n)), data(std::move(d)), comment(std::move(c)) {}
 };
 // A JMA archive; chunk_size 0 gives one stream. The member table is compressed when asked.
 bytes fixture_jma(const std::vector<fixture_jma_member>& members, uint32_t chunk_size, bool compress_table,
