@@ -35,6 +35,15 @@ class CartTest : public ::testing::Test {
     return path;
   }
   std::string at(const std::string& name) const { return dir + "/" + name; }
+
+  // cart_load with its console output kept in `output`.
+  std::string output;
+  int load(const std::string& path) {
+    ::testing::internal::CaptureStdout();
+    int r = cart_load(path.c_str());
+    output = ::testing::internal::GetCapturedStdout();
+    return r;
+  }
 };
 
 #define EXPECT_CONTAINS(text, part) EXPECT_NE(std::string(text).find(part), std::string::npos) << "in: " << (text)

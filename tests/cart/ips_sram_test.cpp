@@ -10,15 +10,7 @@
 
 namespace {
 
-struct PatchTest : CartTest {
-  std::string output;
-  int load(const std::string& path) {
-    ::testing::internal::CaptureStdout();
-    int r = cart_load(path.c_str());
-    output = ::testing::internal::GetCapturedStdout();
-    return r;
-  }
-};
+using PatchTest = CartTest;
 
 TEST_F(PatchTest, RecordsAndRunsAreApplied) {
   bytes rom = fixture_image(0x10000, false);

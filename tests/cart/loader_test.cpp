@@ -14,15 +14,7 @@
 namespace {
 
 
-struct LoaderTest : CartTest {
-  std::string output;
-  int load(const std::string& path) {
-    ::testing::internal::CaptureStdout();
-    int r = cart_load(path.c_str());
-    output = ::testing::internal::GetCapturedStdout();
-    return r;
-  }
-};
+using LoaderTest = CartTest;
 
 TEST_F(LoaderTest, CopierHeaderBySizeAndContent) {
   struct {

@@ -9,13 +9,6 @@
 namespace {
 
 struct SplitTest : CartTest {
-  std::string output;
-  int load(const std::string& path) {
-    ::testing::internal::CaptureStdout();
-    int r = cart_load(path.c_str());
-    output = ::testing::internal::GetCapturedStdout();
-    return r;
-  }
   // Writes the image cut at the given sizes as game.1, game.2, ...; each part may get a header.
   void write_parts(const bytes& image, const std::vector<size_t>& sizes, bool headers = false) {
     size_t at_byte = 0;
