@@ -78,15 +78,15 @@ bytes fixture_gzip(const bytes& data) {
   return out;
 }
 
-bytes fixture_zip(const std::vector<std::pair<std::string, bytes>>& members, bool wrong_crc) {
+bytes fixture_zip(const std::vector<std::pair<std::string, bytes>>& members, bool wrong_crc, int raw_method) {
   std::string path = fixture_temp_dir("zip") + "/a.zip";
   zipFile z = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
   for (const auto& [name, data] : members) {
     zip_fileinfo info{};
-    if (wrong_crc) {
+    if (wrong_crc || raw_method) {
       zipOpenNewFileInZip2(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 1);
       zipWriteInFileInZip(z, data.data(), unsigned(data.size()));
-      zipCloseFileInZipRaw(z, uLong(data.size()), crc32(0, data.data(), uInt(data.size())) ^ 1);
+      zipCloseFileInZipRaw(z, uLong(data.size()), crc32(0, data.data(), uInt(data.size())) ^ (wrong_crc ? 1 : 0));
     } else {
       zipOpenNewFileInZip(z, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6);
       zipWriteInFileInZip(z, data.data(), unsigned(data.size()));
@@ -96,6 +96,11 @@ bytes fixture_zip(const std::vector<std::pair<std::string, bytes>>& members, boo
   zipClose(z, nullptr);
   bytes out = fixture_read(path);
   std::filesystem::remove_all(std::filesystem::path(path).parent_path());
+  // Other methods are named in the local and central headers of stored members.
+  for (size_t i = 0; raw_method && i + 12 <= out.size(); i++) {
+    if (!std::memcmp(&out[i], "PK\3\4", 4)) out[i + 8] = uint8_t(raw_method);
+    if (!std::memcmp(&out[i], "PK\1\2", 4)) out[i + 10] = uint8_t(raw_method);
+  }
   return out;
 }
 

@@ -29,8 +29,9 @@ bytes fixture_with_copier_header(const bytes& image);
 void fixture_write(const std::string& path, const bytes& data);
 bytes fixture_read(const std::string& path);
 bytes fixture_gzip(const bytes& data);
-// A ZIP archive of the given members (name, data), deflated; stored with a wrong CRC when asked.
-bytes fixture_zip(const std::vector<std::pair<std::string, bytes>>& members, bool wrong_crc = false);
+// A ZIP archive of the given members (name, data), deflated; when a wrong CRC or another method
+// is asked for, the bytes are written as they are under that method with that CRC.
+bytes fixture_zip(const std::vector<std::pair<std::string, bytes>>& members, bool wrong_crc = false, int raw_method = 0);
 
 // LZMA stream as the archive holds it: property byte, big-endian dictionary size, raw data.
 bytes fixture_lzma(const bytes& data, uint8_t lc = 3, uint8_t lp = 0, uint8_t pb = 2, uint32_t dict = 1 << 20);

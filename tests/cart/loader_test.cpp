@@ -171,6 +171,7 @@ TEST_F(LoaderTest, BadInputIsRefused) {
       {"crc.gz", gz_bad_crc, read_error},
       {"corrupt.gz", gz_corrupt, read_error},
       {"crc.zip", fixture_zip({{"G.SMC", image}}, true), read_error},
+      {"bzip2.zip", fixture_zip({{"G.SMC", image}}, false, 12), ""},
       {"empty.jma", fixture_jma({}, 0, false), ""},
       {"small.jma", fixture_jma({{"S.SMC", bytes(40 * 1024, 1)}}, 0, false), ""},
       {"garbage.jma", bytes(100, 0x4A), ""},
