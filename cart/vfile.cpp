@@ -150,13 +150,13 @@ vfile_handle vfile_open(const char* name, const char* mode) {
   return h;
 }
 
-// Decompressors take their lengths as unsigned int; larger requests go in pieces.
+// Decompressors take their lengths as unsigned int; larger requests go in chunks.
 template <typename Read>
-static int64_t vfile_read_pieces(uint8_t* dst, uint64_t bytes, Read read) {
+static int64_t vfile_read_chunked(uint8_t* dst, uint64_t bytes, Read read) {
   uint64_t done = 0;
   while (done < bytes) {
-    unsigned piece = unsigned(std::min<uint64_t>(bytes - done, 1u << 20));
-    int got = read(dst + done, piece);
+    unsigned step = unsigned(std::min<uint64_t>(bytes - done, 1u << 20));
+    int got = read(dst + done, step);
     if (got < 0) return -1;
     if (got == 0) break;
     done += unsigned(got);
@@ -177,10 +177,10 @@ int64_t vfile_read(void* buffer, size_t size, size_t count, vfile_handle handle)
       return !items && std::ferror(f) ? -1 : int64_t(items);
     }
     case vfile_gzip:
-      got = vfile_read_pieces(dst, bytes, [&](uint8_t* p, unsigned n) { return gzread(gzFile(handle), p, n); });
+      got = vfile_read_chunked(dst, bytes, [&](uint8_t* p, unsigned n) { return gzread(gzFile(handle), p, n); });
       break;
     default:
-      got = vfile_read_pieces(dst, bytes, [&](uint8_t* p, unsigned n) { return unzReadCurrentFile(handle, p, n); });
+      got = vfile_read_chunked(dst, bytes, [&](uint8_t* p, unsigned n) { return unzReadCurrentFile(handle, p, n); });
       break;
   }
   return got < 0 ? -1 : got / int64_t(size);

@@ -143,8 +143,8 @@ bytes fixture_jma(const std::vector<fixture_jma_member>& members, uint32_t chunk
   fixture_be32(out, chunk_size);
   if (chunk_size) {
     for (size_t at = 0; at < content.size(); at += chunk_size) {
-      bytes piece(content.begin() + at, content.begin() + std::min(content.size(), at + chunk_size));
-      bytes stream = fixture_lzma(piece);
+      bytes slice(content.begin() + at, content.begin() + std::min(content.size(), at + chunk_size));
+      bytes stream = fixture_lzma(slice);
       fixture_be32(out, uint32_t(stream.size()));
       out.insert(out.end(), stream.begin(), stream.end());
       fixture_be32(out, crc32(0, stream.data(), uInt(stream.size())));

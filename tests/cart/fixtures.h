@@ -45,7 +45,7 @@ struct fixture_jma_member {
 bytes fixture_jma(const std::vector<fixture_jma_member>& members, uint32_t chunk_size, bool compress_table,
                   uint8_t version = 1);
 
-// IPS pieces.
+// IPS patches.
 struct fixture_ips_record {
   uint32_t offset;
   bytes data;          // n > 0
