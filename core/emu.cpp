@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "cart/cart.h"
+#include "cart/mmap.h"
 #include "cart/sram.h"
 #include "core/bus.h"
 #include "core/cpu.h"

@@ -3,7 +3,7 @@
 // H/V counter latch. Writes that change interrupt or DMA timing re-choose the next event.
 #include "core/io_regs.h"
 
-#include "cart/fastrom.h"
+#include "cart/mmap.h"
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/dma.h"

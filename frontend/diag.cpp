@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cart/cart.h"
+#include "cart/sram.h"
 #include "core/cpu.h"
 #include "core/emu.h"
 #include "core/sched.h"

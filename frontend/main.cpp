@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cart/cart.h"
+#include "cart/sram.h"
 #include "core/emu.h"
 #include "core/io.h"
 #include "core/sched.h"

@@ -102,9 +102,12 @@ TEST_F(ProgramTest, UnemulatedOpcodeIsReportedAndBatteryRamKept) {
   std::string rom = copy_rom(dir, "fatal_wdm");
   ProcessResult r = run_program(dir, {"-cli", rom}, display);
   EXPECT_EQ(r.status, 1);
-  std::string head = banner + "Attempting to load fatal_wdm.sfc\n\nPress any key to continue... continuing...\n" +
-                     "\n65c816 registers\nPB:PC 00:";
+  std::string head = banner + "Attempting to load fatal_wdm.sfc\n";
   EXPECT_EQ(r.out.substr(0, head.size()), head);
+  // The ROM report, then the pause before the run, then the fatal dump.
+  size_t pause = r.out.find("\nPress any key to continue... continuing...\n\n65c816 registers\nPB:PC 00:");
+  ASSERT_NE(pause, std::string::npos) << r.out;
+  EXPECT_LT(r.out.find("ROM title: FATAL WDM"), pause);
   size_t report = r.out.find("Unemulated 65c816 opcode 0x42 (WDM *)\nAt address 00:80");
   ASSERT_NE(report, std::string::npos) << r.out;
   EXPECT_LT(r.out.find("Current line:"), report);
