@@ -9,11 +9,23 @@ export ZOFNEL_CONFORMANCE_DIR=${ZOFNEL_CONFORMANCE_DIR:-$(cd "$root/.." && pwd)/
 [ -d "$ZOFNEL_CONFORMANCE_DIR" ] || echo "note: no conformance folder at $ZOFNEL_CONFORMANCE_DIR; those tests skip"
 jobs=$(nproc)
 
+passed=0
+failed=0
+skipped=0
 build_and_test() {  # folder, extra cmake arguments...
   local dir=$1; shift
   cmake -S "$root" -B "$root/$dir" -G Ninja -DZOFNEL_CONFORMANCE_DIR="$ZOFNEL_CONFORMANCE_DIR" "$@" >/dev/null
   cmake --build "$root/$dir" -j "$jobs"
-  ctest --test-dir "$root/$dir" -j "$jobs" --output-on-failure --timeout 600
+  local log="$root/$dir/ctest.log" status=0
+  ctest --test-dir "$root/$dir" -j "$jobs" --output-on-failure --timeout 600 | tee "$log" || status=$?
+  local total bad skip
+  total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$log" | tail -1)
+  skip=$(grep -c '\*\*\*Skipped' "$log" || true)
+  passed=$((passed + ${total:-0} - ${bad:-0} - skip))
+  failed=$((failed + ${bad:-0}))
+  skipped=$((skipped + skip))
+  return $status
 }
 
 echo "== tests (RelWithDebInfo)"
@@ -24,3 +36,4 @@ if [ -x "$root/tools/fuzz-replay.sh" ]; then
   echo "== fuzz seed replay"
   "$root/tools/fuzz-replay.sh"
 fi
+echo "$passed passed, $failed failed, $skipped skipped"
