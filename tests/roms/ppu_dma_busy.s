@@ -1,11 +1,12 @@
 ; Keeps the PPU and DMA busy in every frame, for the speed benchmark: the picture is on (mode 1,
 ; BG1 and sprites), two HDMA channels write every visible line (BG1 horizontal scroll; CGRAM
 ; colour 0 through CGADD/CGDATA), the NMI handler moves 4 KB into VRAM, 512 bytes into CGRAM
-; and 544 bytes into OAM by general DMA, and the main loop writes scroll and colour registers and
+; and 544 bytes into OAM by general DMA (channel 0), and the main loop writes scroll and colour registers and
 ; reads the counters without pause. Frames are counted in WRAM $0010.
 .p816
 .smart
 .include "header.inc"
+.include "dma.inc"
 
 .segment "BANK1"
 pattern:                  ; $01:8000, 32 KB of mixed bytes: the DMA sources
@@ -31,22 +32,6 @@ hdma_colour:              ; CGADD 0 twice, then colour 0 as a word, on every lin
   .byte 0
 
 .segment "CODE"
-
-; General DMA on channel 0 from bank 1 to a B-bus register.
-.macro DMA_TO mode, breg, source, size
-  lda #mode
-  sta $4300
-  lda #<breg
-  sta $4301
-  ldx #.loword(source)
-  stx $4302
-  lda #^(source)
-  sta $4304
-  ldx #size
-  stx $4305
-  lda #$01
-  sta $420B
-.endmacro
 
 ; HDMA channel `ch` (indirect off) from a table in bank 1.
 .macro HDMA_FROM ch, mode, breg, table
@@ -83,7 +68,7 @@ reset:
   sta $212C               ; BG1 and sprites on the main screen
   ldx #$0400
   stx $2116
-  DMA_TO $01, $2118, pattern + $2000, $0800   ; the BG1 map
+  DMA_UPLOAD $01, $2118, pattern + $2000, $0800   ; the BG1 map
   HDMA_FROM 1, $02, $210D, hdma_scroll
   HDMA_FROM 2, $03, $2121, hdma_colour
   lda #$06
@@ -118,31 +103,12 @@ nmi:
   lda $4210               ; acknowledge
   ldx #$1000
   stx $2116
-  lda $0010
-  and #$07
-  clc
-  adc #>pattern           ; a different 4 KB of the pattern in each of eight frames
-  xba
-  lda #0
-  rep #$20
-  tax
-  sep #$20
-  lda #$01
-  sta $4300
-  lda #<$2118
-  sta $4301
-  stx $4302
-  lda #^pattern
-  sta $4304
-  ldx #$1000
-  stx $4305
-  lda #$01
-  sta $420B
+  DMA_UPLOAD $01, $2118, pattern, $1000
   stz $2121
-  DMA_TO $00, $2122, pattern + $4000, 512
+  DMA_UPLOAD $00, $2122, pattern + $4000, 512
   stz $2102
   stz $2103
-  DMA_TO $00, $2104, pattern + $6000, 544
+  DMA_UPLOAD $00, $2104, pattern + $6000, 544
   rep #$20
   inc $0010
   plx
