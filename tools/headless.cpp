@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -22,11 +21,11 @@
 #include "video/ppu.h"
 
 // ---- the seams the runner takes over ----
-// The link replaces these front-end functions for the runner alone (see tools/CMakeLists.txt):
-// the scheduler asks the front end at every V-blank start whether to leave and fills the pads
-// from it, the pacing asks about fast-forward, the driver brings up the frame timer and the picture
-// is presented. Here the run ends after the asked frames, the pads come from the pad source,
-// nothing is presented and no timer runs, so every frame is drawn at once.
+// The link gives these front-end functions to the runner alone (see tools/CMakeLists.txt). The
+// scheduler asks at every V-blank start whether to leave the run and three lines later for the
+// pads; the pacing asks about fast-forward; the driver brings up the frame timer and the picture
+// is presented. Here the run ends after the frames asked for, the pads come from the pad source,
+// no timer exists (so the pacing never waits and draws every frame) and nothing is presented.
 
 static uint32_t headless_frames_run;
 static uint32_t headless_frames_wanted;
