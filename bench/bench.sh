@@ -13,7 +13,10 @@ conformance=${ZOFNEL_CONFORMANCE_DIR:-$(cd "$root/.." && pwd)/shared/conformance
 
 roms=(ppu_dma_busy endless_run sched_frame)
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-ninja -C "$build" zofnel-headless "${roms[@]/#/rom_}" >/dev/null
+if ! log=$(ninja -C "$build" zofnel-headless "${roms[@]/#/rom_}" 2>&1); then
+  echo "$log"
+  exit 1
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
