@@ -89,27 +89,32 @@ double headless_run(uint32_t frames, headless_pad_source pad, void* context) {
 uint32_t headless_frame() { return headless_frames_run; }
 void headless_stop() { headless_frames_wanted = headless_frames_run + 1; }
 
+static bool headless_write_file(const char* path, const void* data, size_t size) {
+  FILE* f = std::fopen(path, "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(data, 1, size, f) == size;
+  return (std::fclose(f) == 0) && ok;
+}
+
 // Five bits of a channel to eight, the top bits repeated below.
 static uint8_t headless_expand5(uint32_t v) { return uint8_t(v << 3 | v >> 2); }
 
 bool headless_write_picture(const char* path) {
   const BITMAP* bmp = video_render_bitmap;
   const uint32_t rows = sched_last_visible_line;
-  std::vector<uint8_t> rgb(256 * rows * 3);
-  uint8_t* out = rgb.data();
+  char header[32];
+  size_t header_size = size_t(std::snprintf(header, sizeof header, "P6\n256 %u\n255\n", rows));
+  std::vector<uint8_t> ppm(header, header + header_size);
+  ppm.reserve(header_size + 256 * rows * 3);
   for (uint32_t y = 0; y < rows; y++)
     for (uint32_t x = 0; x < 256; x++) {
       uint32_t p = bmp ? reinterpret_cast<const uint16_t*>(bmp->line[y])[x] : 0;
       // Green carries six bits in the picture's pixel format; the top five are the colour's.
-      *out++ = headless_expand5(p >> _rgb_r_shift_16 & 31);
-      *out++ = headless_expand5(p >> (_rgb_g_shift_16 + 1) & 31);
-      *out++ = headless_expand5(p >> _rgb_b_shift_16 & 31);
+      ppm.push_back(headless_expand5(p >> _rgb_r_shift_16 & 31));
+      ppm.push_back(headless_expand5(p >> (_rgb_g_shift_16 + 1) & 31));
+      ppm.push_back(headless_expand5(p >> _rgb_b_shift_16 & 31));
     }
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  std::fprintf(f, "P6\n256 %u\n255\n", rows);
-  bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-  return (std::fclose(f) == 0) && ok;
+  return headless_write_file(path, ppm.data(), ppm.size());
 }
 
 // ---- the program ----
@@ -178,13 +183,6 @@ static uint16_t headless_pressed(uint32_t frame, void* context) {
   for (const headless_press& p : *static_cast<const std::vector<headless_press>*>(context))
     if (frame >= p.first && frame <= p.last) buttons |= p.buttons;
   return buttons;
-}
-
-static bool headless_write_file(const char* path, const void* data, size_t size) {
-  FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(data, 1, size, f) == size;
-  return (std::fclose(f) == 0) && ok;
 }
 
 enum headless_output { out_vram, out_wram, out_cgram, out_oam, out_spc, out_picture, out_count };
