@@ -42,7 +42,10 @@ void bus_sram_write_4k(uint32_t address, uint8_t value);
 // Every block unmapped at the given access time (the cartridge's map builder starts from here).
 void bus_clear_map(uint8_t access_time);
 
-inline uint8_t bus_read_byte(uint32_t a) {
+// The processor's access primitives are forced inline: its handlers are hundreds of template
+// copies in one file, where the compiler's growth limit for a unit would otherwise leave a call
+// (and its register saves) in every operand fetch and data access.
+[[gnu::always_inline]] inline uint8_t bus_read_byte(uint32_t a) {
   uint32_t b = a >> bus_block_shift;
   cpu_counter += bus_access_time[b];
   if (uintptr_t base = bus_read_base[b]) {
@@ -56,7 +59,7 @@ inline uint8_t bus_read_byte(uint32_t a) {
 // Two bytes; `next` gives the second byte's address. Inside one direct block the bytes are read
 // with one charge; results, costs and open bus match two single reads.
 template <uint32_t (*next)(uint32_t)>
-inline uint32_t bus_read_pair(uint32_t a) {
+[[gnu::always_inline]] inline uint32_t bus_read_pair(uint32_t a) {
   uint32_t b = a >> bus_block_shift;
   uintptr_t base = bus_read_base[b];
   if (base && (a & 0x1FFF) != 0x1FFF) {
@@ -72,18 +75,18 @@ inline uint32_t bus_read_pair(uint32_t a) {
 inline uint32_t bus_next_long(uint32_t a) { return (a + 1) & 0xFFFFFF; }
 inline uint32_t bus_next_in_bank(uint32_t a) { return (a & 0xFF0000) | ((a + 1) & 0xFFFF); }
 
-inline uint32_t bus_read_word(uint32_t a) { return bus_read_pair<bus_next_long>(a); }
-inline uint32_t bus_read_word_bank(uint32_t a) { return bus_read_pair<bus_next_in_bank>(a); }
-inline uint32_t bus_read_long(uint32_t a) {
+[[gnu::always_inline]] inline uint32_t bus_read_word(uint32_t a) { return bus_read_pair<bus_next_long>(a); }
+[[gnu::always_inline]] inline uint32_t bus_read_word_bank(uint32_t a) { return bus_read_pair<bus_next_in_bank>(a); }
+[[gnu::always_inline]] inline uint32_t bus_read_long(uint32_t a) {
   uint32_t w = bus_read_word(a);
   return w | bus_read_byte((a + 2) & 0xFFFFFF) << 16;
 }
-inline uint32_t bus_read_long_bank(uint32_t a) {
+[[gnu::always_inline]] inline uint32_t bus_read_long_bank(uint32_t a) {
   uint32_t w = bus_read_word_bank(a);
   return w | bus_read_byte((a & 0xFF0000) | ((a + 2) & 0xFFFF)) << 16;
 }
 
-inline void bus_write_byte(uint32_t a, uint8_t v) {
+[[gnu::always_inline]] inline void bus_write_byte(uint32_t a, uint8_t v) {
   bus_open_bus = v;
   uint32_t b = a >> bus_block_shift;
   cpu_counter += bus_access_time[b];

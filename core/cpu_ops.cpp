@@ -22,9 +22,9 @@ struct Cfg {
 inline void io(int n = 1) { cpu_counter += 6 * n; }
 inline void advance(uint32_t n) { R.pc = (R.pc + n) & 0xFFFF; }
 inline uint32_t pc_address(uint32_t offset) { return R.pb_shifted | ((R.pc + offset) & 0xFFFF); }
-inline uint8_t operand8() { return bus_read_byte(pc_address(1)); }
-inline uint32_t operand16() { return bus_read_word_bank(pc_address(1)); }
-inline uint32_t operand24() { return bus_read_long_bank(pc_address(1)); }
+[[gnu::always_inline]] inline uint8_t operand8() { return bus_read_byte(pc_address(1)); }
+[[gnu::always_inline]] inline uint32_t operand16() { return bus_read_word_bank(pc_address(1)); }
+[[gnu::always_inline]] inline uint32_t operand24() { return bus_read_long_bank(pc_address(1)); }
 inline bool dl() { return R.d & 0xFF; }
 inline bool page_crossed(uint32_t base, uint32_t address) { return (base ^ address) & 0xFF00; }
 
@@ -51,12 +51,12 @@ inline void set_a(uint32_t v) {
 }
 
 template <bool W>
-inline uint32_t read_data(uint32_t a) {
+[[gnu::always_inline]] inline uint32_t read_data(uint32_t a) {
   return W ? bus_read_word(a) : bus_read_byte(a);
 }
 
 template <bool W>
-inline void write_data(uint32_t a, uint32_t v) {
+[[gnu::always_inline]] inline void write_data(uint32_t a, uint32_t v) {
   bus_write_byte(a, uint8_t(v));
   if constexpr (W) bus_write_byte((a + 1) & 0xFFFFFF, uint8_t(v >> 8));
 }
@@ -132,16 +132,16 @@ inline uint32_t pull16() {
 enum Access { Read, Write, Modify };
 
 template <int T>
-inline uint32_t dp_pointer16(uint32_t p) {
+[[gnu::always_inline]] inline uint32_t dp_pointer16(uint32_t p) {
   return Cfg<T>::E ? bus_read_word_bank(p) : bus_read_word(p);
 }
 
 template <int T>
-inline uint32_t dp_pointer24(uint32_t p) {
+[[gnu::always_inline]] inline uint32_t dp_pointer24(uint32_t p) {
   return Cfg<T>::E ? bus_read_long_bank(p) : bus_read_long(p);
 }
 
-inline uint32_t dp_address() {
+[[gnu::always_inline]] inline uint32_t dp_address() {
   uint32_t op = operand8();
   advance(2);
   if (dl()) io();
@@ -150,7 +150,7 @@ inline uint32_t dp_address() {
 
 // Emulation mode with a page-aligned D wraps the indexed address within the direct page.
 template <int T>
-inline uint32_t dp_indexed(uint32_t index) {
+[[gnu::always_inline]] inline uint32_t dp_indexed(uint32_t index) {
   uint32_t op = operand8();
   advance(2);
   io();
@@ -162,7 +162,7 @@ inline uint32_t dp_indexed(uint32_t index) {
 }
 
 template <int T, Access K, bool W>
-inline uint32_t indexed_absolute(uint32_t base, uint32_t index) {
+[[gnu::always_inline]] inline uint32_t indexed_absolute(uint32_t base, uint32_t index) {
   uint32_t a = (base + index) & 0xFFFFFF;
   if constexpr (K == Read) {
     if (Cfg<T>::X16 && page_crossed(base, a)) io();
@@ -175,27 +175,27 @@ inline uint32_t indexed_absolute(uint32_t base, uint32_t index) {
 
 struct Dp {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return dp_address(); }
+  [[gnu::always_inline]] static uint32_t ea() { return dp_address(); }
 };
 struct DpX {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return dp_indexed<T>(R.x); }
+  [[gnu::always_inline]] static uint32_t ea() { return dp_indexed<T>(R.x); }
 };
 struct DpY {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return dp_indexed<T>(R.y); }
+  [[gnu::always_inline]] static uint32_t ea() { return dp_indexed<T>(R.y); }
 };
 struct DpInd {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return R.db_shifted | dp_pointer16<T>(dp_address()); }
+  [[gnu::always_inline]] static uint32_t ea() { return R.db_shifted | dp_pointer16<T>(dp_address()); }
 };
 struct DpXInd {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return R.db_shifted | dp_pointer16<T>(dp_indexed<T>(R.x)); }
+  [[gnu::always_inline]] static uint32_t ea() { return R.db_shifted | dp_pointer16<T>(dp_indexed<T>(R.x)); }
 };
 struct DpIndY {
   template <int T, Access K, bool W>
-  static uint32_t ea() {
+  [[gnu::always_inline]] static uint32_t ea() {
     uint32_t base = R.db_shifted | dp_pointer16<T>(dp_address());
     uint32_t a = (base + R.y) & 0xFFFFFF;
     if (K == Read ? Cfg<T>::X16 && page_crossed(base, a) : page_crossed(base, a)) io();
@@ -204,15 +204,15 @@ struct DpIndY {
 };
 struct DpIndL {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return dp_pointer24<T>(dp_address()); }
+  [[gnu::always_inline]] static uint32_t ea() { return dp_pointer24<T>(dp_address()); }
 };
 struct DpIndLY {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return (dp_pointer24<T>(dp_address()) + R.y) & 0xFFFFFF; }
+  [[gnu::always_inline]] static uint32_t ea() { return (dp_pointer24<T>(dp_address()) + R.y) & 0xFFFFFF; }
 };
 struct Abs {
   template <int T, Access K, bool W>
-  static uint32_t ea() {
+  [[gnu::always_inline]] static uint32_t ea() {
     uint32_t op = operand16();
     advance(3);
     return R.db_shifted | op;
@@ -220,15 +220,15 @@ struct Abs {
 };
 struct AbsX {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return indexed_absolute<T, K, W>(Abs::ea<T, K, W>(), R.x); }
+  [[gnu::always_inline]] static uint32_t ea() { return indexed_absolute<T, K, W>(Abs::ea<T, K, W>(), R.x); }
 };
 struct AbsY {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return indexed_absolute<T, K, W>(Abs::ea<T, K, W>(), R.y); }
+  [[gnu::always_inline]] static uint32_t ea() { return indexed_absolute<T, K, W>(Abs::ea<T, K, W>(), R.y); }
 };
 struct Long {
   template <int T, Access K, bool W>
-  static uint32_t ea() {
+  [[gnu::always_inline]] static uint32_t ea() {
     uint32_t op = operand24();
     advance(4);
     return op;
@@ -236,11 +236,11 @@ struct Long {
 };
 struct LongX {
   template <int T, Access K, bool W>
-  static uint32_t ea() { return (Long::ea<T, K, W>() + R.x) & 0xFFFFFF; }
+  [[gnu::always_inline]] static uint32_t ea() { return (Long::ea<T, K, W>() + R.x) & 0xFFFFFF; }
 };
 struct Sr {
   template <int T, Access K, bool W>
-  static uint32_t ea() {
+  [[gnu::always_inline]] static uint32_t ea() {
     uint32_t op = operand8();
     advance(2);
     io();
@@ -249,7 +249,7 @@ struct Sr {
 };
 struct SrIndY {
   template <int T, Access K, bool W>
-  static uint32_t ea() {
+  [[gnu::always_inline]] static uint32_t ea() {
     uint32_t p = Sr::ea<T, K, W>();
     io();
     return ((R.db_shifted | bus_read_word(p)) + R.y) & 0xFFFFFF;

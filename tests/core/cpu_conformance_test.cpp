@@ -16,6 +16,7 @@
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "frontend/diag.h"
+#include "tests/support/cpu_deviations.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -120,24 +121,12 @@ constexpr uint32_t code_address = 0xC31230;  // clear of every address the vecto
 
 // Failing vectors that follow from deliberate choices of this design, with the reason. Everything
 // else must pass; WDM and STP are not run because they end the program here.
-const char* const pointer_in_bank =
-    "Emulation-mode direct-page pointers are read with bank stepping: a pointer at $xxFF takes its "
-    "second byte from the next page ($0200 after $01FF), not from the start of the same page.";
-const char* const page1_pull =
-    "PLB in emulation mode pulls from page 1 and wraps the low byte of S ($01FF gives $0100), like "
-    "every page-1 stack access of this design.";
-const char* const decimal_overflow =
-    "Decimal ADC and SBC set V from the signs of A, the operand and the decimal result.";
-const char* const decimal_digit =
-    "Decimal SBC adjusts a digit whose low four bits exceed 9 (a digit of A above 9) and borrows "
-    "from the next one.";
-
 std::map<int, const char*> make_deviations() {
   std::map<int, const char*> d;
-  for (int n : {0x24, 0x27, 0x34, 0x37, 0x71, 0x74, 0x81, 0x84, 0x15c, 0x15f, 0x16c, 0x16f, 0x191, 0x194, 0x1a1, 0x1a4, 0x213, 0x216, 0x223, 0x226, 0x2c9, 0x2cc, 0x2d9, 0x2dc, 0x394, 0x397, 0x3a4, 0x3a7, 0x46c, 0x46f, 0x47c, 0x47f, 0x4dd, 0x4e0, 0x4ed, 0x4f0, 0x515, 0x518, 0x525, 0x528, 0x5cf, 0x5d2, 0x5df, 0x5e2, 0x61e, 0x621, 0x62e, 0x631}) d[n] = pointer_in_bank;
-  d[0x3d9] = page1_pull;
-  for (int n : {0x5cb, 0x5f9, 0x618, 0x647}) d[n] = decimal_overflow;
-  for (int n : {0x61a, 0x649}) d[n] = decimal_digit;
+  for (int n : {0x24, 0x27, 0x34, 0x37, 0x71, 0x74, 0x81, 0x84, 0x15c, 0x15f, 0x16c, 0x16f, 0x191, 0x194, 0x1a1, 0x1a4, 0x213, 0x216, 0x223, 0x226, 0x2c9, 0x2cc, 0x2d9, 0x2dc, 0x394, 0x397, 0x3a4, 0x3a7, 0x46c, 0x46f, 0x47c, 0x47f, 0x4dd, 0x4e0, 0x4ed, 0x4f0, 0x515, 0x518, 0x525, 0x528, 0x5cf, 0x5d2, 0x5df, 0x5e2, 0x61e, 0x621, 0x62e, 0x631}) d[n] = cpu_deviation_pointer_in_bank;
+  d[0x3d9] = cpu_deviation_page1_pull;
+  for (int n : {0x5cb, 0x5f9, 0x618, 0x647}) d[n] = cpu_deviation_decimal_overflow;
+  for (int n : {0x61a, 0x649}) d[n] = cpu_deviation_decimal_digit;
   return d;
 }
 const std::map<int, const char*> expected_deviations = make_deviations();

@@ -12,6 +12,7 @@
 .p816
 .smart
 .include "header.inc"
+.include "dma.inc"
 
 .segment "BANK1"
 tile_data:                ; $01:8000
@@ -38,22 +39,6 @@ cpu_palette:              ; $01:80A0
   .word $8001
 
 .segment "CODE"
-
-; DMA channel 0 from a bank-1 label to a B-bus register, in mode `mode`.
-.macro DMA_UPLOAD mode, breg, source, size
-  lda #mode
-  sta $4300
-  lda #<breg
-  sta $4301
-  ldx #.loword(source)
-  stx $4302
-  lda #^source
-  sta $4304
-  ldx #size
-  stx $4305
-  lda #$01
-  sta $420B
-.endmacro
 
 reset:
   sei
