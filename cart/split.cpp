@@ -11,7 +11,8 @@ constexpr int split_max_part = 1000;
 
 static std::string split_part_name(const std::string& first, int n) {
   rom_path_parts parts = rom_path_split(first);
-  parts.ext = "." + std::to_string(n);
+  parts.ext = '.';
+  parts.ext += std::to_string(n);
   return rom_path_merge(parts);
 }
 
