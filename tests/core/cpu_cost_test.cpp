@@ -14,7 +14,8 @@
 
 namespace {
 
-// opcode | native: bytes; internal | emulation ("=": native with m = x = 0)
+// opcode | native: bytes; internal | emulation ("=": native with m = x = 0). WAI is given as it
+// costs when a pending timer IRQ lets it run through.
 const char* const cost_map = R"(
 00 | 8; 0 | 4 + 3 stack; 0
 01 | 5+m; 1+DL | =
@@ -219,7 +220,7 @@ C7 | 6+m; DL | =
 C8 | 1; 2 | =
 C9 | 2+m; 0 | =
 CA | 1; 2 | =
-CB | 1; see Part 1.105 | =
+CB | 1; 2 | =
 CC | 4+x; 0 | =
 CD | 4+m; 0 | =
 CE | 5+2m; 1 | =
@@ -388,9 +389,8 @@ TEST(CpuCosts, EveryOpcodeOfEveryTableMatchesTheMap) {
             t.taken = op == 0x80 || branch_taken(op, flags_set);
             std::string native = rows[op].native, emulation = rows[op].emulation;
             // Block moves: five bus accesses and two internal operations for each byte moved
-            // (the map's "6 per byte" is a slip). WAI with a pending timer IRQ runs through.
+            // (the map's "6 per byte" is a slip).
             if (op == 0x44 || op == 0x54) native = "5; 2";
-            if (op == 0xCB) native = "1; 2";
             std::string expr = (t.emulation && emulation.find('=') == std::string::npos) ? emulation : native;
             auto semi = expr.find(';');
             int stack = 0;
