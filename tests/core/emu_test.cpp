@@ -1,4 +1,5 @@
 // The emulation driver: video standards, power-on memory, battery RAM fill, run without a cartridge.
+#include <allegro.h>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,9 +8,12 @@
 #include "cart/sram.h"
 #include "core/bus.h"
 #include "core/emu.h"
+#include "core/io.h"
 #include "core/sched.h"
 #include "core/timer.h"
+#include "frontend/config.h"
 #include "sound/apu.h"
+#include "tests/support/test_support.h"
 #include "video/ppu.h"
 
 namespace {
@@ -76,6 +80,42 @@ TEST(EmulationDriver, RunWithoutCartridgeDoesNothing) {
   emu_run();  // would never return if it ran the processor over an empty map
   EXPECT_EQ(emu_spc_state_valid, 0x5A);
   EXPECT_FALSE(timer_running);
+}
+
+// The test ROM writes its battery RAM signature only from its reset code, so the signature
+// coming back shows that a run started the console afresh. ESC is held: every run leaves at its
+// first V-blank.
+TEST(EmulationDriver, SoundProcessorSwitchedOnAgainResetsTheConsole) {
+  io_init_tables();
+  testing::internal::CaptureStdout();
+  int loaded = cart_load_by_name(test_rom_path("endless_run").c_str());
+  testing::internal::GetCapturedStdout();
+  ASSERT_NE(loaded, 0);
+  key[KEY_ESC] = 1;
+  int saved_spc = emulatespc;
+  struct Step {
+    int spc;
+    uint8_t signature;  // what $70:0000 holds after the run (cleared before it)
+    uint8_t valid;
+  };
+  const Step steps[] = {
+      {1, 0xA5, 1},  // the first run after the load: the reset code runs
+      {0, 0x00, 0},  // the scripted ports: continues
+      {0, 0x00, 0},
+      {1, 0xA5, 1},  // the sound processor again: the console restarts
+      {1, 0x00, 1},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "emulatespc " << s.spc << " signature " << int(s.signature));
+    emulatespc = s.spc;
+    sram_image[0] = 0;
+    emu_run();
+    EXPECT_EQ(sram_image[0], s.signature);
+    EXPECT_EQ(emu_spc_state_valid, s.valid);
+  }
+  key[KEY_ESC] = 0;
+  emulatespc = saved_spc;
+  cart_loaded = 0;
 }
 
 }  // namespace
