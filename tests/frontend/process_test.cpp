@@ -144,6 +144,20 @@ TEST_F(ProgramTest, RomRunsUntilEscapeThenReportsInOrder) {
   EXPECT_LT(dump, thanks);
   EXPECT_LT(thanks, frames);
   EXPECT_GT(std::stoul(r.out.substr(frames + 18)), 0u);
+  // The dump names the V-blank snapshot of PB:PC and, after the word Opcode, the instruction
+  // found there (the ROM's loop), with its mnemonic on the next line.
+  size_t pc_at = r.out.find("PB:PC 00:", dump);
+  size_t op_at = r.out.find("Opcode:000000", dump);
+  ASSERT_NE(pc_at, std::string::npos) << r.out;
+  ASSERT_NE(op_at, std::string::npos) << r.out;
+  unsigned pc = std::stoul(r.out.substr(pc_at + 9, 4), nullptr, 16);
+  unsigned op = std::stoul(r.out.substr(op_at + 13, 2), nullptr, 16);
+  std::string image = read_text_file(dir.file(rom));
+  ASSERT_GE(pc, 0x8000u);
+  EXPECT_EQ(op, uint8_t(image.at(pc - 0x8000)));
+  EXPECT_TRUE(op == 0xEE || op == 0x80) << op;  // INC a / BRA r
+  size_t mnemonic = r.out.find('\n', op_at) + 1;
+  EXPECT_EQ(r.out.substr(mnemonic, r.out.find('\n', mnemonic) - mnemonic), op == 0xEE ? "INC a" : "BRA r");
   EXPECT_EQ(r.out.find("GUI: "), std::string::npos);
   EXPECT_EQ(read_text_file(dir.file("endless_run.SRM")).substr(0, 2), "\xA5\x3C");
   EXPECT_TRUE(settings_written());
