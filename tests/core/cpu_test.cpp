@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include <unistd.h>
+
 #include "core/bus.h"
 #include "core/cpu.h"
 #include "core/io.h"
@@ -112,6 +114,9 @@ TEST_F(Cpu, XceBothWays) {
   EXPECT_FALSE(r.flag_e);
   EXPECT_TRUE(r.flag_c && r.flag_m && r.flag_x);
   EXPECT_EQ(r.optable, cpu_optable_m1x1.data());
+  code({0xC2, 0x30});  // REP #$30 then gives 16-bit registers
+  step();
+  EXPECT_EQ(r.optable, cpu_optable_m0x0.data());
   native(false, false);
   r.flag_c = 0xFF;
   r.s = 0x0ABC;
@@ -351,6 +356,22 @@ TEST_F(Cpu, CliLetsOneMoreInstructionRunBeforeTheCheck) {
   EXPECT_EQ(r.cpu_halt_state, cpu_running);
 }
 
+// With a timer IRQ pending, the check after CLI's one instruction takes it, unless that
+// instruction set I again.
+TEST_F(Cpu, PendingIrqAfterCliUnlessIIsSetAgain) {
+  for (auto [second, want_pc] : {std::pair{uint8_t(0xEA), 0x9000u}, {uint8_t(0x78), 0x8002u}}) {  // NOP, SEI
+    native(true, true);
+    r.flag_i = 0xFF;
+    r.cpu_timeup = 0x80;
+    bus.memory[0xFFEE] = 0x00;
+    bus.memory[0xFFEF] = 0x90;
+    code({0x58, second});
+    step();
+    step();
+    EXPECT_EQ(r.pc, want_pc) << std::hex << int(second);
+  }
+}
+
 TEST_F(Cpu, WaiHaltsOrRunsThrough) {
   native(true, true);
   r.cpu_timeup = 0x80;
@@ -381,13 +402,13 @@ TEST(CpuDeath, ReportNamesOpcodeAndAddress) {
   cpu_regs.pc = 0x8123;
   cpu_regs.cpu_halt_state = 0;
   bus.memory[0x8123] = 0xDB;
-  testing::internal::CaptureStdout();
+  // The report goes to standard output; the child sends it to standard error for the check.
   EXPECT_EXIT(
       {
+        dup2(2, 1);
         test_run_cycles(1);
       },
-      ::testing::ExitedWithCode(1), "");
-  testing::internal::GetCapturedStdout();
+      ::testing::ExitedWithCode(1), "Unemulated 65c816 opcode 0xDB \\(STP \\*\\)\nAt address 00:8123\n");
 }
 
 }  // namespace
