@@ -85,6 +85,15 @@ TEST_F(PatchTest, ZipMemberIsUsedBeforeTheFileBeside) {
   EXPECT_EQ(rom_image[4], 0x77);
 }
 
+TEST_F(PatchTest, ZipMemberNamesAreReadUpTo256Characters) {
+  bytes rom = fixture_image(0x10000, false);
+  // Cut to its first 256 characters, the long name no longer ends in ".IPS".
+  std::string long_name = std::string(296, 'a') + ".IPS";
+  file("long.zip", fixture_zip({{"LONG.SMC", rom}, {long_name, fixture_ips({{4, {0x11}}})}, {"LONG.IPS", fixture_ips({{4, {0x77}}})}}));
+  ASSERT_EQ(load(at("long.zip")), -1);
+  EXPECT_EQ(rom_image[4], 0x77);
+}
+
 TEST_F(PatchTest, PatchBesideTheRomReplacesOnlyTheNamesExtension) {
   std::filesystem::create_directory(at("v1.2"));
   file("v1.2/game.smc", fixture_image(0x10000, false));
