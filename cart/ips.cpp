@@ -156,7 +156,8 @@ void ips_apply_from_zip(const char* archive_path) {
   ips_src.count = ips_src.cursor = 0;
   if (ips_src.size) ips_fill();
   std::printf("Patching ROM with IPS that was in the ZIP file.\n");
-  if (!ips_src.count) {
+  // Only an empty member is passed over; one that cannot be read ends as a patch without magic.
+  if (!ips_src.size) {
     ips_close_source();
     return;
   }

@@ -94,6 +94,28 @@ TEST_F(PatchTest, ZipMemberNamesAreReadUpTo256Characters) {
   EXPECT_EQ(rom_image[4], 0x77);
 }
 
+TEST_F(PatchTest, ZipMemberThatCannotBeReadStillCountsAsFound) {
+  bytes rom = fixture_image(0x10000, false);
+  ASSERT_EQ(load(file("plain.smc", rom)), -1);
+  struct {
+    const char* what;
+    bytes zip;
+    uint8_t applied;
+  } cases[] = {
+      // Stored bytes under the deflate method: the first read fails.
+      {"corrupt", fixture_zip({{"GAME.IPS", fixture_ips({{4, {0x77}}})}}, false, 8), 1},
+      {"empty", fixture_zip({{"GAME.IPS", {}}}), 0},
+  };
+  for (const auto& c : cases) {
+    ips_applied = 0;  // as at the start of every automatic patch
+    ::testing::internal::CaptureStdout();
+    ips_apply_from_zip(file("patch.zip", c.zip).c_str());
+    EXPECT_CONTAINS(::testing::internal::GetCapturedStdout(), "Patching ROM with IPS that was in the ZIP file.");
+    EXPECT_EQ(ips_applied, c.applied) << c.what;
+    EXPECT_EQ(rom_image[4], rom[4]) << c.what;
+  }
+}
+
 TEST_F(PatchTest, PatchBesideTheRomReplacesOnlyTheNamesExtension) {
   std::filesystem::create_directory(at("v1.2"));
   file("v1.2/game.smc", fixture_image(0x10000, false));
