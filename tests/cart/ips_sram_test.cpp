@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -204,6 +207,35 @@ TEST_F(BatteryTest, FileCasesAndWhatEndsUpOnDisk) {
   }
   for (auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find("save.SRM."), std::string::npos) << "temporary left behind";
+}
+
+TEST_F(BatteryTest, SaveFileThatIsAFifoIsNeverOpened) {
+  // Opening a FIFO without a writer would wait for ever: each step runs in a child that the
+  // alarm ends should it ever block.
+  std::string path = rom();
+  ASSERT_EQ(mkfifo(at("save.SRM").c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        int r = load(path);
+        std::exit(r == -1 && sram_image[0] == 0xAA && output.find("will not be overwritten") != std::string::npos ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove(at("save.SRM"));
+  ASSERT_EQ(load(path), -1);  // no save file yet
+  ASSERT_EQ(mkfifo(at("save.SRM").c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        ::testing::internal::CaptureStdout();
+        int r = sram_save(sram_path);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::exit(r == 0 && out.find("Battery RAM not saved") != std::string::npos ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct stat st;
+  ASSERT_EQ(stat(at("save.SRM").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(BatteryTest, UnwritableFolderKeepsNothingAndSaysSo) {
