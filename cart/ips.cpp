@@ -129,8 +129,10 @@ void ips_apply() {
 }
 
 static bool ips_member_name_matches(unzFile zip, unz_file_info64& info) {
+  // minizip leaves a name that fills the buffer unterminated: it is cut to 256 characters here.
   char name[257];
-  if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name - 1, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
+  name[sizeof name - 1] = 0;
   size_t len = std::strlen(name);
   return len > 4 && strcasecmp(name + len - 4, ".IPS") == 0;
 }
@@ -154,7 +156,8 @@ void ips_apply_from_zip(const char* archive_path) {
   ips_src.count = ips_src.cursor = 0;
   if (ips_src.size) ips_fill();
   std::printf("Patching ROM with IPS that was in the ZIP file.\n");
-  if (!ips_src.count) {
+  // Only an empty member is passed over; one that cannot be read ends as a patch without magic.
+  if (!ips_src.size) {
     ips_close_source();
     return;
   }

@@ -337,7 +337,7 @@ static bool cart_canonical(const std::string& name, std::string& out) {
 
 int cart_load_by_name(const char* name) {
   rom_path_parts parts = rom_path_split(name);
-  if (parts.name.empty() && parts.ext.empty()) return 0;
+  if (parts.name.empty()) return 0;
   std::string path;
   if (!cart_canonical(name, path)) return 0;
   if (rom_path_exists(path.c_str())) return cart_load(path.c_str());

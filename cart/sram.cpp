@@ -39,6 +39,8 @@ static void sram_report_not_saved(const std::string& path, const char* why) {
 // The bytes of an existing save file past sram_size, which a save keeps. False when the file
 // exists but its tail cannot be read.
 static bool sram_old_tail(const std::string& path, std::vector<uint8_t>& tail) {
+  // A FIFO would block the open; no other kind of file is ours to replace.
+  if (rom_path_exists(path.c_str()) && !rom_is_regular_file(path.c_str())) return false;
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return errno == ENOENT;
   bool ok = false;
@@ -106,9 +108,10 @@ int sram_save(std::string& out) {
 int sram_load(std::string& out) {
   if (!cart_loaded || !sram_size) return 0;
   if (sram_build_path(out, rom_path, saveextension)) return 0;
-  FILE* f = rom_path_exists(out.c_str()) ? std::fopen(out.c_str(), "rb") : nullptr;
-  if (!f && !rom_path_exists(out.c_str())) return 0;
-  bool ok = f && rom_is_regular_file(out.c_str());
+  if (!rom_path_exists(out.c_str())) return 0;
+  // Only a regular file is opened: a FIFO would block the open.
+  FILE* f = rom_is_regular_file(out.c_str()) ? std::fopen(out.c_str(), "rb") : nullptr;
+  bool ok = f != nullptr;
   if (ok) {
     std::fread(sram_image, 1, sram_size, f);
     ok = !std::ferror(f);

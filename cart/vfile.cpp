@@ -130,7 +130,7 @@ vfile_handle vfile_open(const char* name, const char* mode) {
       size_t got = std::fread(magic, 1, 4, f);
       std::fclose(f);
       sniffed = 1;
-      if (got >= 3 && magic[0] == 0x1F && magic[1] == 0x8B && magic[2] == 0x08)
+      if (got == 4 && magic[0] == 0x1F && magic[1] == 0x8B && magic[2] == 0x08)
         kind = vfile_gzip;
       else if (got == 4 && std::memcmp(magic, "PK\3\4", 4) == 0)
         kind = vfile_zip;

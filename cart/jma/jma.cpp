@@ -18,8 +18,8 @@ jma_archive::jma_archive(const std::string& path) {
   if (!file_.read(magic, 5) || std::memcmp(magic, "JMA\0N", 5) != 0) throw jma_bad_file;
   char version;
   if (!file_.get(version)) throw jma_bad_file;
-  chunk_size_ = read_u32();
   if (uint8_t(version) > 1) throw jma_unsupported_version;
+  chunk_size_ = read_u32();
   read_file_table();
 }
 

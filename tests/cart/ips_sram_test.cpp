@@ -1,4 +1,7 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -83,6 +86,37 @@ TEST_F(PatchTest, ZipMemberIsUsedBeforeTheFileBeside) {
   ASSERT_EQ(load(at("game.zip")), -1);
   EXPECT_CONTAINS(output, "Patching ROM with IPS that was in the ZIP file.");
   EXPECT_EQ(rom_image[4], 0x77);
+}
+
+TEST_F(PatchTest, ZipMemberNamesAreReadUpTo256Characters) {
+  bytes rom = fixture_image(0x10000, false);
+  // Cut to its first 256 characters, the long name no longer ends in ".IPS".
+  std::string long_name = std::string(296, 'a') + ".IPS";
+  file("long.zip", fixture_zip({{"LONG.SMC", rom}, {long_name, fixture_ips({{4, {0x11}}})}, {"LONG.IPS", fixture_ips({{4, {0x77}}})}}));
+  ASSERT_EQ(load(at("long.zip")), -1);
+  EXPECT_EQ(rom_image[4], 0x77);
+}
+
+TEST_F(PatchTest, ZipMemberThatCannotBeReadStillCountsAsFound) {
+  bytes rom = fixture_image(0x10000, false);
+  ASSERT_EQ(load(file("plain.smc", rom)), -1);
+  struct {
+    const char* what;
+    bytes zip;
+    uint8_t applied;
+  } cases[] = {
+      // Stored bytes under the deflate method: the first read fails.
+      {"corrupt", fixture_zip({{"GAME.IPS", fixture_ips({{4, {0x77}}})}}, false, 8), 1},
+      {"empty", fixture_zip({{"GAME.IPS", {}}}), 0},
+  };
+  for (const auto& c : cases) {
+    ips_applied = 0;  // as at the start of every automatic patch
+    ::testing::internal::CaptureStdout();
+    ips_apply_from_zip(file("patch.zip", c.zip).c_str());
+    EXPECT_CONTAINS(::testing::internal::GetCapturedStdout(), "Patching ROM with IPS that was in the ZIP file.");
+    EXPECT_EQ(ips_applied, c.applied) << c.what;
+    EXPECT_EQ(rom_image[4], rom[4]) << c.what;
+  }
 }
 
 TEST_F(PatchTest, PatchBesideTheRomReplacesOnlyTheNamesExtension) {
@@ -173,6 +207,35 @@ TEST_F(BatteryTest, FileCasesAndWhatEndsUpOnDisk) {
   }
   for (auto& entry : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(entry.path().filename().string().find("save.SRM."), std::string::npos) << "temporary left behind";
+}
+
+TEST_F(BatteryTest, SaveFileThatIsAFifoIsNeverOpened) {
+  // Opening a FIFO without a writer would wait for ever: each step runs in a child that the
+  // alarm ends should it ever block.
+  std::string path = rom();
+  ASSERT_EQ(mkfifo(at("save.SRM").c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        int r = load(path);
+        std::exit(r == -1 && sram_image[0] == 0xAA && output.find("will not be overwritten") != std::string::npos ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::filesystem::remove(at("save.SRM"));
+  ASSERT_EQ(load(path), -1);  // no save file yet
+  ASSERT_EQ(mkfifo(at("save.SRM").c_str(), 0600), 0);
+  EXPECT_EXIT(
+      {
+        alarm(5);
+        ::testing::internal::CaptureStdout();
+        int r = sram_save(sram_path);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::exit(r == 0 && out.find("Battery RAM not saved") != std::string::npos ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  struct stat st;
+  ASSERT_EQ(stat(at("save.SRM").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(BatteryTest, UnwritableFolderKeepsNothingAndSaysSo) {

@@ -140,6 +140,7 @@ TEST_F(JmaTest, BadArchivesThrowTheirCodes) {
   } cases[] = {
       {"good", good, "B", -1},
       {"version 2", v2, "A", JMA::jma_unsupported_version},
+      {"version 2 and nothing after it", bytes{'J', 'M', 'A', 0, 'N', 2}, "A", JMA::jma_unsupported_version},
       {"magic", bad_magic, "A", JMA::jma_bad_file},
       {"tiny", bytes{'J', 'M', 'A'}, "A", JMA::jma_bad_file},
       {"table longer than file", long_table, "A", JMA::jma_bad_file},

@@ -247,6 +247,10 @@ TEST_F(LoaderTest, BareNamesFallBackToTheRomDirectory) {
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(cart_load_by_name("fallback.smc"), -1);
   EXPECT_EQ(cart_load_by_name("nowhere/fallback.smc"), 0);
+  // A name that is only an extension has no file-name part.
+  file(".smc", fixture_image(0x10000, false));
+  EXPECT_EQ(cart_load_by_name(at(".smc").c_str()), 0);
+  EXPECT_EQ(cart_load_by_name((dir + "/").c_str()), 0);
   ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(rom_path, at("fallback.smc"));
 }

@@ -44,7 +44,7 @@ TEST_F(VfileTest, KindComesFromTheContentNotTheName) {
 TEST_F(VfileTest, ShortFilesArePlainAndWriteModesDoNotSniff) {
   vfile_handle f = vfile_open(file("tiny", {0x1F, 0x8B, 0x08}).c_str(), "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(vfile_kind_of(f)->kind, vfile_gzip);  // three bytes are enough for the gzip magic
+  EXPECT_EQ(vfile_kind_of(f)->kind, vfile_plain);  // under four bytes, even the gzip magic is plain
   vfile_close(f);
   f = vfile_open(file("pk", {'P', 'K', 3}).c_str(), "rb");
   EXPECT_EQ(vfile_kind_of(f)->kind, vfile_plain);
