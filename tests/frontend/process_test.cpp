@@ -155,9 +155,9 @@ TEST_F(ProgramTest, RomRunsUntilEscapeThenReportsInOrder) {
   std::string image = read_text_file(dir.file(rom));
   ASSERT_GE(pc, 0x8000u);
   EXPECT_EQ(op, uint8_t(image.at(pc - 0x8000)));
-  EXPECT_TRUE(op == 0xEE || op == 0x80) << op;  // INC a / BRA r
+  EXPECT_TRUE(op == 0xE6 || op == 0x80) << op;  // INC d / BRA r
   size_t mnemonic = r.out.find('\n', op_at) + 1;
-  EXPECT_EQ(r.out.substr(mnemonic, r.out.find('\n', mnemonic) - mnemonic), op == 0xEE ? "INC a" : "BRA r");
+  EXPECT_EQ(r.out.substr(mnemonic, r.out.find('\n', mnemonic) - mnemonic), op == 0xE6 ? "INC d" : "BRA r");
   EXPECT_EQ(r.out.find("GUI: "), std::string::npos);
   EXPECT_EQ(read_text_file(dir.file("endless_run.SRM")).substr(0, 2), "\xA5\x3C");
   EXPECT_TRUE(settings_written());
