@@ -50,7 +50,7 @@ uint32_t dsp_directory_word(int v, int offset) {
 
 bool dsp_voice_busy(int v) {
   const uint8_t bit = uint8_t(1 << v);
-  return (dsp_active_voices & bit) || (R(reg_kon) & ~R(reg_kof) & bit);
+  return ((dsp_active_voices | dsp_keyon_pending) & bit) || (R(reg_kon) & ~R(reg_kof) & bit);
 }
 
 // Before an ADSR1, ADSR2 or GAIN write: the envelope is brought up to now under the old values.
@@ -180,6 +180,29 @@ void dsp_each_voice(uint8_t mask, F f) {
     if (mask >> v & 1) f(v);
 }
 
+// Produces n samples at the sample clock: mixed into the ring while sound output is on, only
+// counted while it is off.
+void dsp_produce(uint32_t n) {
+  dsp_sample_clock += n;
+  if (!snd_output_mode || !n) return;
+  dsp_noise_run(snd_ring_pos, n);
+  const bool mono = snd_output_mode == 1;
+  dsp_each_voice(dsp_active_voices, [mono](int v) {
+    dsp_voice& w = dsp_voices[v];
+    if (mono) w.vol_mono = (w.vol_left + w.vol_right) >> 1;
+    w.pitch = uint32_t(voice_reg(v, 3) << 8 | voice_reg(v, 2));
+  });
+  const uint8_t before = dsp_active_voices;
+  dsp_mix_voices(snd_ring_pos, n, snd_ring_frames, snd_output_bits, snd_output_mode == 2);
+  dsp_each_voice(before & dsp_active_voices,
+                 [](int v) { voice_reg(v, 9) = uint8_t(dsp_voices[v].out_sample >> 8); });
+}
+
+void dsp_key_off(int v) {
+  dsp_voices[v].env_state = dsp_env_release;
+  dsp_voices[v].env_rate = 0x7800;
+}
+
 }  // namespace
 
 void dsp_voice_off(int v) {
@@ -220,9 +243,10 @@ void dsp_read_prepare() {
     dsp_update();
     return;
   }
-  if ((n != 8 && n != 9) || !(dsp_active_voices >> v & 1)) return;
+  // A pending voice may have started in the samples not produced yet.
+  if ((n != 8 && n != 9) || !((dsp_active_voices | dsp_keyon_pending) >> v & 1)) return;
   dsp_update();
-  if (n != 8) return;
+  if (n != 8 || !(dsp_active_voices >> v & 1)) return;
   dsp_voice& w = dsp_voices[v];
   if (!snd_output_mode) w.env_target = dsp_sample_clock;
   if (!dsp_envx_reading) {
@@ -236,8 +260,9 @@ void dsp_read_prepare() {
 void dsp_update() {
   if (!emulatespc) return;
   const uint32_t now = spc_state.cycle_now;
-  const uint32_t samples = (now - dsp_last_sync_cycle + 32) >> 5;
+  uint32_t samples = (now - dsp_last_sync_cycle + 32) >> 5;
   if (!samples) return;
+  dsp_last_sync_cycle = (now + 32) & ~31u;
 
   if (R(reg_flg) & 0x80) {  // soft reset, again at every update until the SPC700 clears it
     R(reg_flg) |= 0xE0;
@@ -247,38 +272,40 @@ void dsp_update() {
     dsp_fir_index = 0;
     dsp_echo_pos = 0;
   }
+  // Every KON write brings the DSP up to date before it is stored, so this batch begins on the
+  // sample after the write: the delay counts from there.
   if (const uint8_t kon = R(reg_kon)) {
     const uint8_t fresh = dsp_voice_enable_mask & kon & uint8_t(~R(reg_kof));
     R(reg_kon) = kon & R(reg_kof);  // a key-on that met a key-off waits for the key-off to go
     dsp_keyon_pending |= fresh;
     dsp_each_voice(fresh, [](int v) { dsp_voices[v].keyon_delay = 8; });
   }
-  dsp_each_voice(dsp_keyon_pending, [](int v) {
-    if (dsp_voices[v].keyon_delay-- == 0) dsp_start_voice(v);
-  });
-  dsp_each_voice(dsp_active_voices & R(reg_kof), [](int v) {
-    dsp_voices[v].env_state = dsp_env_release;
-    dsp_voices[v].env_rate = 0x7800;
-  });
-  dsp_sample_clock += samples;
-  dsp_last_sync_cycle = (now + 32) & ~31u;
-  if (!snd_output_mode) return;
-
-  if (snd_ring_pos % snd_half_frames + samples > snd_half_frames - 1) snd_half_pending = 0;
-  dsp_each_voice(dsp_active_voices & uint8_t(~dsp_voice_enable_mask), dsp_voice_off);
-  dsp_noise_run(snd_ring_pos, samples);
-  dsp_main_volume_mean = (dsp_main_volume[0] + dsp_main_volume[1]) >> 1;
-  dsp_echo_volume_mean = (dsp_echo_volume[0] + dsp_echo_volume[1]) >> 1;
-  const bool mono = snd_output_mode == 1;
-  dsp_each_voice(dsp_active_voices, [mono](int v) {
-    dsp_voice& w = dsp_voices[v];
-    if (mono) w.vol_mono = (w.vol_left + w.vol_right) >> 1;
-    w.pitch = uint32_t(voice_reg(v, 3) << 8 | voice_reg(v, 2));
-  });
-  const uint8_t before = dsp_active_voices;
-  dsp_mix_voices(snd_ring_pos, samples, snd_ring_frames, snd_output_bits, snd_output_mode == 2);
-  dsp_each_voice(before & dsp_active_voices,
-                 [](int v) { voice_reg(v, 9) = uint8_t(dsp_voices[v].out_sample >> 8); });
+  dsp_each_voice(dsp_active_voices & R(reg_kof), dsp_key_off);
+  if (snd_output_mode) {
+    if (snd_ring_pos % snd_half_frames + samples > snd_half_frames - 1) snd_half_pending = 0;
+    dsp_each_voice(dsp_active_voices & uint8_t(~dsp_voice_enable_mask), dsp_voice_off);
+    dsp_main_volume_mean = (dsp_main_volume[0] + dsp_main_volume[1]) >> 1;
+    dsp_echo_volume_mean = (dsp_echo_volume[0] + dsp_echo_volume[1]) >> 1;
+  }
+  // The delays are counted in samples, so the batch is cut where one ends and the voice starts
+  // on its own sample, however many samples the update covers.
+  while (dsp_keyon_pending) {
+    uint32_t run = samples;
+    dsp_each_voice(dsp_keyon_pending, [&run](int v) {
+      if (dsp_voices[v].keyon_delay < run) run = dsp_voices[v].keyon_delay;
+    });
+    dsp_produce(run);
+    samples -= run;
+    uint8_t due = 0;
+    dsp_each_voice(dsp_keyon_pending, [run, &due](int v) {
+      dsp_voices[v].keyon_delay = uint8_t(dsp_voices[v].keyon_delay - run);
+      if (!dsp_voices[v].keyon_delay) due |= uint8_t(1 << v);
+    });
+    if (!samples) return;  // a voice due now starts on the next update's first sample
+    dsp_each_voice(due, dsp_start_voice);
+    dsp_each_voice(due & R(reg_kof), dsp_key_off);
+  }
+  dsp_produce(samples);
 }
 
 void dsp_rebase_sync_stamp() { dsp_last_sync_cycle += 0x10000000u; }

@@ -41,7 +41,7 @@ struct dsp_voice {
   uint8_t brr_header;      // header of the current block
   uint8_t env_state;       // dsp_env_state
   uint8_t adsr_phase;      // ADSR state (0-2) to resume when GAIN is switched back to ADSR
-  uint8_t keyon_delay;     // key-on countdown, in updates
+  uint8_t keyon_delay;     // key-on countdown, in samples
 };
 
 // 128 registers, then 128 bytes that only take writes made with DSPADDR at $80 or above.

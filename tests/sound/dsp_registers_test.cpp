@@ -1,6 +1,7 @@
 // The DSP's register file and voice control: decoding, the same-value guard, key-on with its
 // delay, key-off, soft reset, ENDX and the user's voice mask.
 #include <functional>
+#include <string>
 
 #include "tests/sound/dsp_fixture.h"
 
@@ -72,42 +73,86 @@ TEST_F(DspRegisters, RewritingTheStoredValueBringsNothingUpToDate) {
   EXPECT_EQ(dsp_sample_clock, clock + 3);
 }
 
-TEST_F(DspRegisters, KeyOnTakesEffectAtTheNinthUpdateWhateverItsLength) {
-  directory(0x02, 0, 0x1000, 0x1000);
-  brr_block(0x1000, 0x03, 0x00);
-  write(0x4C, 0x01);
-  for (int update = 1; update <= 8; update++) {
-    run_samples(update == 3 ? 500 : 1);  // a long update counts as one
-    EXPECT_EQ(dsp_active_voices, 0) << update;
-    EXPECT_EQ(dsp_keyon_pending, 1) << update;
-    EXPECT_EQ(dsp_registers[0x4C], 0) << "the update consumed KON";
+// A key-on starts its voice eight samples after the sample that follows the write, counted in
+// samples whatever the updates between; GAIN's linear increase of one step per sample dates the
+// start from ENVX. Each case runs with sound output on and off.
+TEST_F(DspRegisters, KeyOnStartsEightSamplesAfterItsWriteWhateverTheUpdates) {
+  // The DSP brought up to sample s: the sample whose 32 cycles hold cycle_now.
+  const auto at = [](uint32_t s) { spc_state.cycle_now = 32 * s; };
+  const auto update_at = [&](uint32_t s) {
+    at(s);
+    dsp_update();
+  };
+  const auto write_at = [&](uint32_t s, uint8_t reg, uint8_t value) {
+    at(s);
+    write(reg, value);
+  };
+  const struct {
+    const char* what;
+    std::function<void()> script;
+    uint32_t start;  // the voice's first sample
+  } rows[] = {
+      {"fresh, one long update", [&] { write_at(0, 0x4C, 1); update_at(30); }, 9},
+      {"fresh, an update every sample",
+       [&] {
+         write_at(0, 0x4C, 1);
+         for (uint32_t s = 1; s <= 30; s++) update_at(s);
+       },
+       9},
+      {"fresh, updates ending before, on and after the start",
+       [&] {
+         write_at(0, 0x4C, 1);
+         for (uint32_t s : {3u, 8u, 9u, 30u}) update_at(s);
+       },
+       9},
+      {"a later write while pending restarts the count",
+       [&] {
+         write_at(0, 0x4C, 1);
+         update_at(2);  // consumes KON, so the same value counts again
+         write_at(5, 0x4C, 1);
+         update_at(30);
+       },
+       14},
+      {"keyed on again while sounding: restarts at the new delay's end",
+       [&] {
+         write_at(0, 0x4C, 1);
+         update_at(10);
+         write_at(20, 0x4C, 1);
+         update_at(28);
+         EXPECT_EQ(read(0x08), (29 - 9) * 2) << "the first start still sounds";
+         update_at(40);
+       },
+       29},
+      {"meeting KOF: waits for KOF to go, then counts from that write",
+       [&] {
+         write_at(0, 0x5C, 1);
+         write_at(0, 0x4C, 1);
+         update_at(50);
+         EXPECT_EQ(dsp_active_voices | dsp_keyon_pending, 0);
+         EXPECT_EQ(dsp_registers[0x4C], 1) << "the KON bit waits";
+         write_at(100, 0x5C, 0);
+         update_at(130);
+       },
+       109},
+  };
+  for (int output : {1, 0}) {
+    for (const auto& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (output ? ", sound output on" : ", sound output off"));
+      if (output)
+        open(16, 1);
+      else
+        close_output();
+      spc_state.cycle_now = dsp_last_sync_cycle = 0;
+      directory(0x02, 0, 0x1000, 0x1000);
+      brr_block(0x1000, 0x03, 0x00);
+      write(0x07, 0xDF);  // GAIN linear increase, one step per sample
+      row.script();
+      ASSERT_EQ(dsp_active_voices, 1);
+      EXPECT_EQ(dsp_keyon_pending, 0);
+      // The read brings the envelope up to the sample clock: one step per sample since the start.
+      EXPECT_EQ(read(0x08), (dsp_sample_clock - row.start) * 0x20 >> 4);
+    }
   }
-  run_samples(1);
-  EXPECT_EQ(dsp_active_voices, 1);
-  EXPECT_EQ(dsp_keyon_pending, 0);
-
-  // Keyed on again while sounding: it sounds on until the new delay ends, then restarts.
-  run_samples(40);
-  const uint32_t addr = dsp_voices[0].brr_addr;
-  write(0x4C, 0x01);
-  run_updates(8);
-  EXPECT_EQ(dsp_voices[0].brr_addr, addr + 0) << "still the old position";
-  run_samples(1);
-  EXPECT_EQ(dsp_voices[0].pitch_counter, 0x3000 - 4 * 0x1000) << "restarted: four samples decoded";
-  EXPECT_EQ(dsp_voices[0].env_level, 0);
-}
-
-TEST_F(DspRegisters, KeyOnMeetingKeyOffWaitsForTheKeyOffToGo) {
-  write({{0x5C, 0x01}, {0x4C, 0x01}});
-  run_updates(20);
-  EXPECT_EQ(dsp_active_voices, 0);
-  EXPECT_EQ(dsp_keyon_pending, 0);
-  EXPECT_EQ(dsp_registers[0x4C], 0x01);
-  write(0x5C, 0x00);
-  run_updates(8);
-  EXPECT_EQ(dsp_active_voices, 0);
-  run_samples(1);
-  EXPECT_EQ(dsp_active_voices, 1);
 }
 
 // A sample is produced as soon as its 32 cycles begin: the DSP runs one sample ahead.
