@@ -73,6 +73,7 @@ void emu_reset() {
 void emu_clear_memory() {
   std::memset(spc_ram + 0x10000, 0xFF, 0x10000);
   for (uint32_t block = 0; block < 0x10000; block += 32) std::memset(spc_ram + block, block & 32 ? 0xFF : 0x00, 32);
+  std::memcpy(spc_io_page_ram, spc_ram + 0xF0, sizeof spc_io_page_ram);
   std::memset(wram, 0x55, sizeof wram);
   std::memset(ppu_vram, 0, sizeof ppu_vram);
 }

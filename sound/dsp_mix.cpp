@@ -36,10 +36,15 @@ const std::array<int16_t, 512> dsp_gauss_data = dsp_gauss_build();
 // Products the hardware lets wrap as 32-bit two's complement, formed without overflow.
 inline int32_t wrap_mul(int32_t a, int32_t b) { return int32_t(uint32_t(a) * uint32_t(b)); }
 inline int32_t clamp16(int32_t x) { return x > 32767 ? 32767 : x < -32768 ? -32768 : x; }
-inline int16_t ram_word(uint32_t a) { return int16_t(spc_ram[a] | spc_ram[a + 1] << 8); }
-inline void ram_store_word(uint32_t a, int32_t v) {
-  spc_ram[a] = uint8_t(v);
-  spc_ram[a + 1] = uint8_t(uint32_t(v) >> 8);
+inline int16_t ram_word(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+inline void ram_store_word(uint8_t* p, int32_t v) {
+  p[0] = uint8_t(v);
+  p[1] = uint8_t(uint32_t(v) >> 8);
+}
+// The four bytes of an echo sample (a is a multiple of 4): beneath $F0-$FF the echo reaches the
+// RAM under the registers, not the registers.
+inline uint8_t* dsp_echo_sample(uint32_t a) {
+  return (a & 0xFFF0) == 0x00F0 ? spc_io_page_ram + (a & 15) : spc_ram + a;
 }
 
 // A weight times a sample, scaled, with bit 0 cleared.
@@ -60,8 +65,8 @@ inline int32_t dsp_gauss_sample(const dsp_voice& w) {
 // muted, writes the new echo and moves on. Mono keeps one channel in the left slots.
 template <bool Stereo>
 inline void dsp_echo_step(int32_t echo[2], int32_t main[2], uint8_t flg) {
-  const uint32_t a = (dsp_echo_start + dsp_echo_pos) & 0xFFFF;
-  const int32_t in_l = ram_word(a), in_r = ram_word(a + 2);
+  uint8_t* const sample = dsp_echo_sample((dsp_echo_start + dsp_echo_pos) & 0xFFFF);
+  const int32_t in_l = ram_word(sample), in_r = ram_word(sample + 2);
   int32_t* slot = dsp_fir_history[dsp_fir_index];
   if (Stereo) {
     slot[0] = in_l;
@@ -87,8 +92,8 @@ inline void dsp_echo_step(int32_t echo[2], int32_t main[2], uint8_t flg) {
   if (!(flg & 0x20)) {
     const int32_t l = clamp16((echo[0] >> 7) + (wrap_mul(sum[0], dsp_echo_feedback) >> 14));
     const int32_t r = Stereo ? clamp16((echo[1] >> 7) + (wrap_mul(sum[1], dsp_echo_feedback) >> 14)) : l;
-    ram_store_word(a, l);
-    ram_store_word(a + 2, r);
+    ram_store_word(sample, l);
+    ram_store_word(sample + 2, r);
   }
   dsp_echo_pos = uint16_t(dsp_echo_pos + 4);
   if (dsp_echo_pos >= dsp_echo_length) dsp_echo_pos = 0;

@@ -9,6 +9,7 @@
 spc_state_t spc_state;
 spc_state_t* const spc_state_ptr = &spc_state;
 uint8_t spc_ram[0x20000];
+uint8_t spc_io_page_ram[16];
 uint32_t spc_clock_num = 5632, spc_clock_den = 118125;
 
 // The sound unit's boot ROM: clears the zero page, answers $AA/$BB on ports 0 and 1, then takes
@@ -53,6 +54,7 @@ inline void spc_read_dropped(uint16_t a) {
 inline void spc_write(uint16_t a, uint8_t v) {
   spc_sync_cycle();
   if (uint16_t(a - 0xF0) < 0x10) {
+    spc_io_page_ram[a & 15] = v;  // the echo may see it up to a sample early: no catch-up here
     spc_io_write_handlers[a & 15](a, v);
     return;
   }

@@ -44,7 +44,12 @@ extern spc_state_t spc_state;
 extern spc_state_t* const spc_state_ptr;
 
 // Sound RAM: the SPC700's 64 KB, then 64 KB that a sample directory running past $FFFF reads.
+// Bytes $F1 (CONTROL), $F2 (DSPADDR), $F8 and $F9 hold those registers.
 extern uint8_t spc_ram[0x20000];
+// The RAM beneath the registers of $F0-$FF: the SPC700's writes to the page land here too, and
+// the DSP's echo, which works on RAM and not on registers, reads and writes here, so an echo
+// buffer over the page leaves CONTROL, DSPADDR and the timers alone.
+extern uint8_t spc_io_page_ram[16];
 
 // The master clock to SPC700 clock ratio of the video standard in force.
 extern uint32_t spc_clock_num, spc_clock_den;

@@ -230,6 +230,34 @@ TEST_F(DspEcho, BufferWrapsPastTheTopOfSoundRam) {
   EXPECT_EQ(dsp_echo_pos, 0) << "2048 bytes: 512 samples";
 }
 
+// An echo buffer over $F0-$FF writes the RAM beneath the registers: CONTROL, DSPADDR, $F8, $F9
+// and the timers stay as the program set them, and the echo still plays what it wrote there.
+TEST_F(DspEcho, BufferOverTheIoPageLeavesTheRegisters) {
+  for (uint8_t esa : {0x00, 0xFF}) {
+    SCOPED_TRACE(esa ? "ESA $FF" : "ESA $00");
+    dsp_reset();
+    const uint32_t first = start_echo(esa, 1, 0x00, 0);
+    directory(0x20, 0, 0x1000, 0x1000);  // out of the buffer's way
+    spc_io_write_handlers[0xA](0xFA, 1);  // timer 0: a step per count
+    spc_io_write_handlers[1](0xF1, 0x00);
+    spc_io_write_handlers[1](0xF1, 0x01);
+    const uint32_t enabled = spc_state.cycle_now & ~127u;
+    spc_io_write_handlers[8](0xF8, 0x12);
+    spc_io_write_handlers[9](0xF9, 0x34);
+    spc_io_write_handlers[2](0xF2, 0x5D);
+    run_samples(1100);  // two passes over the 512 samples of the buffer
+    EXPECT_EQ(spc_ram[0xF1], 0x01);
+    EXPECT_EQ(spc_io_read_handlers[2](0xF2), 0x5D);
+    EXPECT_EQ(spc_io_read_handlers[8](0xF8), 0x12);
+    EXPECT_EQ(spc_io_read_handlers[9](0xF9), 0x34);
+    EXPECT_EQ(spc_io_read_handlers[0xD](0xFD), ((spc_state.cycle_now - enabled) >> 7) & 15) << "timer 0 counts";
+    EXPECT_EQ(spc_io_page_ram[0] | spc_io_page_ram[1] << 8, 14224) << "the echo wrote the RAM beneath";
+    // The second pass plays back what the first wrote, the page's four samples too.
+    for (uint32_t f = first + 515; f < first + 1024; f++) ASSERT_EQ(frame(f), frame(first + 514)) << f;
+    EXPECT_NE(frame(first + 514), 0x8000u);
+  }
+}
+
 TEST_F(DspEcho, WritesOffStillPlayTheBufferAndFeedbackClamps) {
   poke(0x3000, {0x00, 0x40, 0x00, 0xC0});  // +16384, -16384
   const uint32_t first = start_echo(0x30, 0, 0x20, 0);
