@@ -71,6 +71,9 @@ void headless_stream_release_buffer(snd_stream_rec* rec) {
     for (size_t i = 1; i < wav_buffer.size(); i += 2) wav_buffer[i] ^= 0x80;
   if (std::fwrite(wav_buffer.data(), 1, wav_buffer.size(), wav_file) != wav_buffer.size()) wav_failed = true;
   wav_data_bytes += uint32_t(wav_buffer.size());
+  // The sizes follow every buffer, so a run that ends without closing (a fatal report exits the
+  // process) still leaves a file that says what it holds.
+  if (!wav_write_header()) wav_failed = true;
 }
 
 void headless_stream_voice_start(snd_stream_rec*) {}
