@@ -6,6 +6,7 @@
 .p816
 .smart
 .include "header.inc"
+.include "apu_upload.inc"
 
 .segment "CODE"
 reset:
@@ -16,40 +17,7 @@ reset:
   .i16
   sep #$20
   .a8
-wait_ready:
-  lda $2140
-  cmp #$AA
-  bne wait_ready
-  lda $2141
-  cmp #$BB
-  bne wait_ready
-  ldx #$0200            ; destination
-  stx $2142
-  lda #$01
-  sta $2141
-  lda #$CC
-  sta $2140
-wait_cc:
-  cmp $2140
-  bne wait_cc
-  ldx #0
-next_byte:
-  lda blob,x
-  sta $2141
-  txa                   ; the index's low byte
-  sta $2140
-wait_echo:
-  cmp $2140
-  bne wait_echo
-  inx
-  cpx #blob_end - blob
-  bne next_byte
-  ldy #$0200            ; run the driver
-  sty $2142
-  stz $2141
-  txa
-  inc a                 ; last index + 2
-  sta $2140
+  APU_UPLOAD blob, blob_end, $0200
 spin:
   bra spin
 nmi:
