@@ -12,20 +12,7 @@
 .include "spc700.inc"
 
 .segment "CODE"
-reset:
-  sei
-  clc
-  xce
-  rep #$10
-  .i16
-  sep #$20
-  .a8
-  APU_UPLOAD blob, blob_end, $0800
-spin:
-  bra spin
-nmi:
-irq:
-  rti
+  APU_DRIVER_MAIN blob, blob_end, $0800
 
 ticks = $0A00                ; read by the test from a dump of sound RAM
 wrong = $0A01

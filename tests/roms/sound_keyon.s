@@ -13,20 +13,7 @@
 .include "spc700.inc"
 
 .segment "CODE"
-reset:
-  sei
-  clc
-  xce
-  rep #$10
-  .i16
-  sep #$20
-  .a8
-  APU_UPLOAD blob, blob_end, $0200
-spin:
-  bra spin
-nmi:
-irq:
-  rti
+  APU_DRIVER_MAIN blob, blob_end, $0200
 
 blob:
 .org $0200
