@@ -102,6 +102,8 @@ int input_hotkeys() {
   if (key[KEY_F10]) {
     while (key[KEY_F10]) input_wait();
     while (!key[KEY_F10] && !key[KEY_F11]) input_wait();
+    // An F10 that ends the pause is still down at the next V-blank and would pause again.
+    while (key[KEY_F10]) input_wait();
     timer_frame_ticks = 0;
   }
   return 0;

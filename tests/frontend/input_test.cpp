@@ -149,6 +149,33 @@ TEST_F(InputTest, F10PauseEndedByF11LeavesF11Armed) {
   EXPECT_EQ(video_show_fps, 0xFF);
 }
 
+TEST_F(InputTest, F10PauseEndedByF10WaitsForItsReleaseAndDoesNotPauseAgain) {
+  static int passes, resumed_at;
+  passes = 0;
+  resumed_at = 0;
+  input_wait = [] {
+    passes++;
+    if (passes == 2) key[KEY_F10] = 0;  // the pausing press released
+    if (passes == 4) key[KEY_F10] = 1;  // the resuming press
+    if (passes == 7) {
+      key[KEY_F10] = 0;
+      resumed_at = passes;
+    }
+  };
+  timer_frame_ticks = 9;
+  press(KEY_F10);
+  EXPECT_EQ(input_hotkeys(), 0);
+  EXPECT_EQ(passes, 7);  // held over three more waits before the game went on
+  EXPECT_EQ(resumed_at, 7);
+  EXPECT_EQ(timer_frame_ticks, 0u);
+  input_wait = [] {
+    ADD_FAILURE() << "paused again";
+    key[KEY_F10] = 0;
+    key[KEY_F11] = 1;  // ends the unwanted pause, so a failure never hangs
+  };
+  EXPECT_EQ(input_hotkeys(), 0);
+}
+
 // Keys of the default pad layout are irrelevant here: each case names its own codes.
 const int32_t pad_codes[12] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A, KEY_B,
                                KEY_X,  KEY_Y,    KEY_L,    KEY_R,     KEY_S, KEY_D};

@@ -329,3 +329,39 @@ TEST_F(ProgramTest, WindowShowsThePictureInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+// F10 pauses until F10 is pressed again; the resuming press is still down on the next frames,
+// and the game must go on all the same: the picture moves again and ESC reaches the menu.
+TEST_F(ProgramTest, SecondF10ResumesTheGame) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool or ImageMagick's import is not available";
+  std::string rom = copy_rom(dir, "obj_scene");  // sprites move in every frame
+  RunningProgram program = start_program(dir, {rom}, display);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
+  run_shell("sleep 1");
+  auto two_shots = [&] {
+    Picture first = grab_window(dir, display);
+    run_shell("sleep 0.4");
+    return std::pair{first, grab_window(dir, display)};
+  };
+  keys.press("F10");
+  auto [paused, still_paused] = two_shots();
+  ASSERT_EQ(paused.w, 320) << "no screenshot";
+  EXPECT_EQ(paused.rgb, still_paused.rgb) << "the first F10 did not pause";
+  keys.press("F10");
+  run_shell("sleep 0.3");
+  auto [running, later] = two_shots();
+  EXPECT_NE(running.rgb, later.rgb) << "the game stands still after the second F10";
+  keys.press("Escape");
+  run_shell("sleep 0.3");
+  EXPECT_TRUE(grab_window(dir, display).grey(50, 40, 189)) << "ESC did not reach the menu";
+  keys.press("Up");  // "Exit Zofnel :("
+  keys.press("Return");
+  ProcessResult r = wait_program(program);
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
