@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+
+#include "cart/cart.h"
 
 static const std::string& fuzz_dir() {
   static const std::string dir = [] {
@@ -30,4 +33,8 @@ void fuzz_quiet() {
   static bool done = false;
   if (!done) std::freopen("/dev/null", "w", stdout);
   done = true;
+}
+
+void fuzz_check_refusal(uint8_t loaded) {
+  if (!loaded && cart_load_failure.empty()) std::abort();
 }

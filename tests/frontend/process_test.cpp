@@ -108,10 +108,15 @@ TEST_F(ProgramTest, WithoutRomTheMenuComesUpAndTheExitReportFollows) {
   EXPECT_NE(read_text_file(dir.file("zofnel.cfg")).find("# Zofnel Configuration file\n"), std::string::npos);
 }
 
-TEST_F(ProgramTest, RomThatCannotBeLoaded) {
-  ProcessResult r = run_program(dir, {"-cli", "missing.sfc"}, display);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, banner + "Attempting to load missing.sfc\nFailed to load cartridge ROM: missing.sfc\n");
+TEST_F(ProgramTest, RomThatCannotBeLoadedSaysWhy) {
+  std::filesystem::create_directory(dir.path / "folder.sfc");
+  const std::pair<std::string, std::string> cases[] = {{"missing.sfc", "The file does not exist."},
+                                                       {"folder.sfc", "That is a folder, not a file."}};
+  for (const auto& [name, reason] : cases) {
+    ProcessResult r = run_program(dir, {"-cli", name}, display);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "Attempting to load " + name + "\n" + reason + "\nFailed to load cartridge ROM: " + name + "\n");
+  }
   EXPECT_FALSE(settings_written());
 }
 
