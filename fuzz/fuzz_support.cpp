@@ -8,13 +8,26 @@
 
 #include "cart/cart.h"
 
-static const std::string& fuzz_dir() {
-  static const std::string dir = [] {
+namespace {
+// The folder is removed when the target ends by returning from its run; a crash, a timeout or an
+// interrupt ends the process at once and leaves it with the input that was being read.
+struct fuzz_scratch {
+  std::string path;
+  fuzz_scratch() {
     auto d = std::filesystem::temp_directory_path() / ("zofnel-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(d);
-    return d.string();
-  }();
-  return dir;
+    path = d.string();
+  }
+  ~fuzz_scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+}  // namespace
+
+static const std::string& fuzz_dir() {
+  static const fuzz_scratch dir;
+  return dir.path;
 }
 
 std::string fuzz_path(const std::string& name) { return fuzz_dir() + "/" + name; }
