@@ -61,9 +61,7 @@ void cart_report_failure(const std::string& reason) {
 void cart_report_read_error() { cart_report_failure("The ROM image could not be read: it is corrupt or truncated."); }
 void cart_report_no_data() { cart_report_failure("The ROM image holds no data."); }
 
-static void cart_report_path_too_long() {
-  cart_report_failure("The path is longer than " + std::to_string(rom_path_limit) + " characters.");
-}
+static void cart_report_path_too_long() { cart_report_failure(rom_path_too_long_text()); }
 
 // ---- Header analysis -------------------------------------------------------------------------
 

@@ -370,3 +370,43 @@ TEST_F(ProgramTest, SecondF10ResumesTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// Load ROM on a file that cannot be loaded: the reason goes to the console and, over the menu, into
+// a message that the next key takes away; the menu then works as before.
+TEST_F(ProgramTest, FailedLoadFromTheMenuSaysWhy) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool or ImageMagick's import is not available";
+  // A ZIP archive cut short after its first member's header: the directory at its end is gone.
+  std::string zip("PK\x03\x04", 4);
+  zip += std::string(22, '\0') + std::string("\x08\0\0\0", 4) + "GAME.SFC" + std::string(100, 'x');
+  write_text_file(dir.file("bad.zip"), zip);  // sorts before the program's own files
+  RunningProgram program = start_program(dir, {}, display);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
+  run_shell("sleep 0.5");
+  Picture menu = grab_window(dir, display);
+  ASSERT_EQ(menu.w, 320) << "no screenshot";
+  keys.press("Down");
+  keys.press("Down");
+  keys.press("Return");  // Load ROM
+  keys.press("Down");    // ".." is first, then bad.zip
+  keys.press("Return");
+  run_shell("sleep 0.3");
+  Picture message = grab_window(dir, display);
+  EXPECT_NE(message.rgb, menu.rgb);
+  EXPECT_TRUE(message.grey(295, 128, 189)) << "no message window";  // its fill, right of the text
+  EXPECT_FALSE(menu.grey(295, 128, 189));
+  keys.press("space");
+  run_shell("sleep 0.3");
+  EXPECT_FALSE(grab_window(dir, display).grey(295, 128, 189)) << "the message stayed";
+  for (int i = 0; i < 3; i++) keys.press("Up");  // from "Load ROM" round to "Exit Zofnel :("
+  keys.press("Return");
+  ProcessResult r = wait_program(program);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nThe ZIP archive is corrupt or truncated.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nThanks for using Zofnel"), std::string::npos) << r.out;
+}
+
+}  // namespace
