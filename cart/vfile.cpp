@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/platform.h"
 
 vfile_handle_map* vfile_map;
 vfile_failure_rec vfile_failure;
@@ -109,12 +110,7 @@ std::string vfile_failure_text() {
     case vfile_zip_corrupt: return "The ZIP archive is corrupt or truncated.";
     case vfile_zip_unsupported: return "The ZIP archive's first file is encrypted or packed in a way that cannot be read.";
   }
-  switch (vfile_failure.error) {
-    case EACCES:
-    case EPERM: return "The file cannot be read: permission denied.";
-    case ENAMETOOLONG: return "The path or a name in it is too long.";
-  }
-  return std::string("The file cannot be opened: ") + std::strerror(vfile_failure.error) + ".";
+  return "The file cannot be opened: " + plat_error_words(vfile_failure.error) + ".";
 }
 
 bool vfile_check_file(const char* name) {

@@ -272,15 +272,26 @@ static void cfg_write(FILE* f) {
   cfg_write_pad(f, "snes_pad_2_keys", snes_pad_2_keys);
 }
 
+int cfg_save_error;
+
 bool cfg_save() {
   char temp[sizeof cfg_file_path + 8];
   std::snprintf(temp, sizeof temp, "%s.new", cfg_file_path);
+  errno = 0;
   FILE* f = std::fopen(temp, "w");
-  if (!f) return false;
+  if (!f) {
+    cfg_save_error = errno;
+    return false;
+  }
   cfg_write(f);
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   ok = std::fclose(f) == 0 && ok;
   if (ok && std::rename(temp, cfg_file_path) == 0) return true;
+  cfg_save_error = errno ? errno : EIO;
   std::remove(temp);
   return false;
+}
+
+void cfg_report_unwritten() {
+  std::printf("Configuration could not be written to %s: %s\n", cfg_file_path, plat_error_words(cfg_save_error).c_str());
 }

@@ -47,5 +47,9 @@ extern char cfg_startup_cwd[260];
 int cfg_load();
 void cfg_read_keys();
 // Writes the whole file to cfg_file_path through a temporary file and a rename, so a failed
-// write never leaves a damaged file. Returns true when the new file is in place.
+// write never leaves a damaged file. Returns true when the new file is in place; otherwise
+// cfg_save_error holds the errno of the step that failed.
 bool cfg_save();
+extern int cfg_save_error;
+// The line that says the file was not written: its path and the reason.
+void cfg_report_unwritten();

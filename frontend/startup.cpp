@@ -302,6 +302,6 @@ int cmdline_parse(int argc, char** argv, const char** names, int most) {
   if (cfg_save())
     std::printf("Configuration updated\n");
   else
-    std::printf("Configuration could not be written to %s\n", cfg_file_path);
+    cfg_report_unwritten();
   return 1;
 }

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -103,9 +102,7 @@ std::vector<std::string> gui_load_failure_lines(const std::string& path) {
 std::string gui_folder_failure_text(const std::string& folder, int error, bool listing) {
   std::string what = "The folder " + folder;
   if (error == ENOENT || error == ENOTDIR) return what + " does not exist.";
-  what += listing ? " cannot be read: " : " cannot be opened: ";
-  if (error == EACCES || error == EPERM) return what + "permission denied.";
-  return what + std::strerror(error) + ".";
+  return what + (listing ? " cannot be read: " : " cannot be opened: ") + plat_error_words(error) + ".";
 }
 
 // The message over the dialogs that `draw_beneath` draws, until the next key (which it takes).

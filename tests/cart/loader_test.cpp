@@ -213,7 +213,7 @@ TEST_F(LoaderTest, EveryFailedLoadSaysWhy) {
   cases.push_back({"fifo", at("fifo.smc"), "That is not a regular file."});
   cases.push_back({"missing", at("missing.smc"), "The file does not exist."});
   cases.push_back({"vanished folder", at("gone/game.smc"), "The file does not exist."});
-  cases.push_back({"unreadable", at("locked.smc"), "The file cannot be read: permission denied."});
+  cases.push_back({"unreadable", at("locked.smc"), "The file cannot be opened: permission denied."});
   cases.push_back({"too long", "/" + std::string(5000, 'a'), "The path is longer than 4095 characters."});
   // Permissions do not bind the superuser (CI runs as root): load as nobody instead.
   const bool root = geteuid() == 0;

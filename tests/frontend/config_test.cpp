@@ -185,19 +185,26 @@ TEST(ConfigFile, WriterKeepsTheChoiceNotAFallback) {
   EXPECT_NE(text.find("\noutputsound=2\n"), std::string::npos);
 }
 
-TEST(ConfigFile, UnwritablePlaceLeavesNothingBehind) {
+TEST(ConfigFile, UnwritablePlaceLeavesNothingBehindAndSaysWhy) {
   ScratchDir dir;
   frontend_test_select_config(dir, "");
   cfg_load();
+  auto reported = [] {
+    testing::internal::CaptureStdout();
+    cfg_report_unwritten();
+    return testing::internal::GetCapturedStdout();
+  };
   // The settings path names a folder: the new file cannot replace it.
   std::filesystem::create_directory(dir.file("taken"));
   std::snprintf(cfg_file_path, sizeof cfg_file_path, "%s", dir.file("taken").c_str());
   EXPECT_FALSE(cfg_save());
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("taken.new")));
+  EXPECT_EQ(reported(), "Configuration could not be written to " + dir.file("taken") + ": is a directory\n");
   // A folder that does not exist.
   std::snprintf(cfg_file_path, sizeof cfg_file_path, "%s", dir.file("missing/zofnel.cfg").c_str());
   EXPECT_FALSE(cfg_save());
+  EXPECT_EQ(reported(), "Configuration could not be written to " + dir.file("missing/zofnel.cfg") + ": no such file or directory\n");
 }
 
 }  // namespace

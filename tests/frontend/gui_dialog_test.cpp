@@ -213,7 +213,7 @@ TEST(GuiMessage, FolderFailures) {
       {ENOTDIR, false, "The folder roms does not exist."},
       {EACCES, false, "The folder roms cannot be opened: permission denied."},
       {EACCES, true, "The folder roms cannot be read: permission denied."},
-      {EIO, false, "The folder roms cannot be opened: Input/output error."},
+      {EIO, false, "The folder roms cannot be opened: input/output error."},
   };
   for (const Case& c : cases) EXPECT_EQ(gui_folder_failure_text("roms", c.error, c.listing), c.text);
 }
