@@ -3,6 +3,7 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>  // the mixer quality _sound_hq
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +71,35 @@ static uint8_t cfg_clamp_controller(int value) {
   return v > 2 ? 0 : v;
 }
 
-static void cfg_read_string(const char* section, const char* key, const char* def, char* dst, size_t size) {
+cfg_value_fault cfg_check_value(const char* value, cfg_value_kind kind) {
+  bool extension = kind == cfg_value_kind::extension;
+  if (std::strlen(value) > (extension ? 254u : 259u)) return cfg_value_fault::too_long;
+  for (const char* c = value; *c; c++)
+    if (std::iscntrl(static_cast<unsigned char>(*c))) return cfg_value_fault::control_character;
+  if (extension && (std::strpbrk(value, "/\\") || std::strstr(value, ".."))) return cfg_value_fault::separator;
+  return cfg_value_fault::none;
+}
+
+// A value that the command line would refuse is not taken from the file either: the default
+// stands, and one line says why.
+static void cfg_read_value(const char* section, const char* key, const char* def, char* dst, size_t size,
+                           cfg_value_kind kind) {
+  const char* value = get_config_string(section, key, def);
+  const char* fault = nullptr;
+  switch (cfg_check_value(value, kind)) {
+    case cfg_value_fault::none: break;
+    case cfg_value_fault::too_long:
+      fault = kind == cfg_value_kind::extension ? "is longer than 254 characters" : "is longer than 259 characters";
+      break;
+    case cfg_value_fault::control_character: fault = "holds a control character"; break;
+    case cfg_value_fault::separator: fault = "holds a folder separator or \"..\""; break;
+  }
+  if (fault) {
+    std::printf("The %s in %s %s; the default is used instead.\n", key, cfg_file_path, fault);
+    value = def;
+  }
   std::memset(dst, 0, size);
-  std::strncpy(dst, get_config_string(section, key, def), size - 1);
+  std::strncpy(dst, value, size - 1);
 }
 
 // Twelve decimal numbers separated by white space, each kept within the codes that name a key
@@ -107,9 +134,9 @@ void cfg_read_keys() {
   maxframeskip = int(cfg_snap_frameskip(uint32_t(get_config_int("display", "maxframeskip", 60)), 1));
   minframeskip = int(cfg_snap_frameskip(uint32_t(get_config_int("display", "minframeskip", 0)), 0));
   if (minframeskip > maxframeskip) minframeskip = maxframeskip;
-  cfg_read_string("paths", "saveextension", "SRM", saveextension, 255);
-  cfg_read_string("paths", "savedirectory", "", savedirectory, 260);
-  cfg_read_string("paths", "romdirectory", "", romdirectory, 260);
+  cfg_read_value("paths", "saveextension", "SRM", saveextension, 255, cfg_value_kind::extension);
+  cfg_read_value("paths", "savedirectory", "", savedirectory, 260, cfg_value_kind::folder);
+  cfg_read_value("paths", "romdirectory", "", romdirectory, 260, cfg_value_kind::folder);
   emulatespc = get_config_int("hardware", "emulatespc", 1) & 0xFF;
   int sound = get_config_int("hardware", "outputsound", 2) & 0xFF;
   cfg_set_outputsound(sound <= 2 ? sound : 0);

@@ -35,6 +35,14 @@ extern int cfg_outputsound_choice;
 void cfg_set_screenmode(uint8_t mode);
 void cfg_set_outputsound(int mode);
 
+// What a folder or extension setting may hold, from the file and from the command line alike: a
+// folder at most 259 characters, an extension at most 254; no control character (it would add
+// lines to this file); in an extension no folder separator and no ".." (save files would land
+// outside their folder).
+enum class cfg_value_kind { folder, extension };
+enum class cfg_value_fault { none, too_long, control_character, separator };
+cfg_value_fault cfg_check_value(const char* value, cfg_value_kind kind);
+
 // All bits set once an upgrade of an old file ran or a switch changed a setting worth saving.
 extern uint32_t cfg_changed;
 // The executable's directory and the files beside it; the working directory at start-up.

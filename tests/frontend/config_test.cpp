@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/sram.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
 #include "platform/platform.h"
@@ -110,21 +111,55 @@ const std::vector<ReaderCase> reader_cases = {
        EXPECT_EQ(snes_pad_2_keys[11], input_joy_code_min);
        for (int i = 0; i < 12; i++) EXPECT_EQ(snes_pad_1_keys[i], default_keys[i]);
      }},
-    // Strings are cut, never overrun.
-    {"a long save extension is cut to 254 characters", nullptr, "0.853", 0,
-     [] { EXPECT_EQ(std::string(saveextension), std::string(254, 'e')); }},
 };
 
 TEST(ConfigFile, ReaderEdgeCases) {
   ScratchDir dir;
   for (const ReaderCase& c : reader_cases) {
     SCOPED_TRACE(c.name);
-    std::string text = c.text ? make_file(c) : std::string("[base]\nversion=0.853\n[paths]\nsaveextension=") + std::string(300, 'e') + "\n";
-    frontend_test_select_config(dir, text);
+    frontend_test_select_config(dir, make_file(c));
     input_mouse_present = c.mouse_buttons;
     cfg_load();
     c.check();
   }
+}
+
+// The folders and the save extension pass the command line's rules or keep their defaults, with
+// one line that names the setting; the battery RAM's file name is then built from what is kept.
+TEST(ConfigFile, PathValuesFollowTheCommandLinesRules) {
+  const std::string e255(255, 'e'), e254(254, 'e'), d260 = "/" + std::string(259, 'd');
+  struct Case {
+    std::string key, value;
+    const char* fault;  // null: the value is taken
+    std::string save_name;  // for the ROM /roms/game.smc
+  } cases[] = {
+      {"saveextension", e255, "is longer than 254 characters", "/roms/game.SRM"},
+      {"saveextension", e254, nullptr, "/roms/game." + e254},
+      {"saveextension", "../x", "holds a folder separator or \"..\"", "/roms/game.SRM"},
+      {"saveextension", "sav/x", "holds a folder separator or \"..\"", "/roms/game.SRM"},
+      {"saveextension", "S\tM", "holds a control character", "/roms/game.SRM"},
+      {"saveextension", ".SAV", nullptr, "/roms/game.SAV"},
+      {"savedirectory", d260, "is longer than 259 characters", "/roms/game.SRM"},
+      {"savedirectory", "/saves\x01", "holds a control character", "/roms/game.SRM"},
+      {"savedirectory", "/saves/../x", nullptr, "/saves/../x/game.SRM"},
+      {"romdirectory", d260, "is longer than 259 characters", "/roms/game.SRM"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " " + std::to_string(c.value.size()));
+    frontend_test_select_config(dir, "[base]\nversion=0.853\n[paths]\n" + c.key + "=" + c.value + "\n");
+    testing::internal::CaptureStdout();
+    cfg_load();
+    std::string out = testing::internal::GetCapturedStdout();
+    if (c.fault)
+      EXPECT_EQ(out, "The " + c.key + " in " + cfg_file_path + " " + c.fault + "; the default is used instead.\n");
+    else
+      EXPECT_EQ(out, "");
+    std::string name;
+    EXPECT_EQ(sram_build_path(name, "/roms/game.smc", saveextension), 0);
+    EXPECT_EQ(name, c.save_name);
+  }
+  EXPECT_STREQ(romdirectory, "");
 }
 
 TEST(ConfigFile, CpuDependentDefaults) {

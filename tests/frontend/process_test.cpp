@@ -410,3 +410,41 @@ TEST_F(ProgramTest, FailedLoadFromTheMenuSaysWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a folder the user cannot write, the session's settings and battery RAM cannot be kept; the
+// exit says so, a line for each, with the file and the reason.
+TEST_F(ProgramTest, ReadOnlyFolderExitSaysWhatWasNotKept) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not available";
+  std::string rom = copy_rom(dir, "endless_run");  // with battery RAM
+  // The output files exist before the folder is closed, so the program can still write to them.
+  write_text_file(dir.file("stdout.txt"), "");
+  write_text_file(dir.file("stdout.txt.err"), "");
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.path, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                             perms::others_read | perms::others_exec);
+  RunningProgram program = start_program(dir, {"-cli", rom}, display, true);
+  std::string x = "DISPLAY=" + display + " timeout 20 xdotool ";
+  ASSERT_EQ(run_shell(x + "search --sync --name '^Zofnel$' >/dev/null"), 0);
+  run_shell("sleep 0.5");
+  run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
+  ProcessResult r = wait_program(program);
+  run_shell(x + "keyup Escape");
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The lines name the files where the program found itself.
+  auto line_with = [&](const std::string& start, const std::string& end) {
+    for (size_t at = r.out.find(start); at != std::string::npos; at = r.out.find(start, at + 1)) {
+      std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+      if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(line_with("Battery RAM not saved to /", "/endless_run.SRM: permission denied")) << r.out;
+  EXPECT_TRUE(line_with("Configuration could not be written to /", "/zofnel.cfg: permission denied")) << r.out;
+  EXPECT_LT(r.out.find("Configuration could not be written"), r.out.find("Thanks for using Zofnel"));
+  EXPECT_FALSE(settings_written());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("endless_run.SRM")));
+}
+
+}  // namespace
