@@ -3,13 +3,17 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>  // the mixer quality _sound_hq
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "frontend/input.h"
+#include "frontend/picture.h"
 #include "platform/platform.h"
 
 float cfg_version;
@@ -40,6 +44,11 @@ char cfg_startup_cwd[260];
 static const char cfg_default_pad_keys[] = "45 39 41 43  5  4 23 19 17  1 65 66";
 
 void cfg_set_screenmode(uint8_t mode) { screenmode = cfg_screenmode_choice = mode; }
+
+void cfg_screenmode_in_force(uint8_t mode) {
+  screenmode = mode;
+  if (cfg_screenmode_choice >= std::size(video_mode_table)) cfg_screenmode_choice = mode;
+}
 void cfg_set_outputsound(int mode) { outputsound = cfg_outputsound_choice = mode; }
 
 // Files up to 0.842 knew a seventh screen mode; from 0.843 on there are six.
@@ -102,18 +111,16 @@ static void cfg_read_value(const char* section, const char* key, const char* def
   std::strncpy(dst, value, size - 1);
 }
 
-// Twelve decimal numbers separated by white space, each kept within the codes that name a key
-// or a joystick control. Returns how many were converted.
+// Twelve decimal numbers separated by white space. A number outside the control codes names no
+// control and is kept as one (within 32 bits): moved onto a real key it would press that key.
+// Returns how many were converted.
 static int cfg_scan_pad_keys(const char* text, int32_t* codes) {
   int n = 0;
   while (n < 12) {
     char* end;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
+    long long v = std::strtoll(text, &end, 10);
     if (end == text) break;
-    if (v > input_key_code_max) v = input_key_code_max;
-    if (v < input_joy_code_min) v = input_joy_code_min;
-    codes[n++] = int32_t(v);
+    codes[n++] = int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
     text = end;
   }
   return n;

@@ -34,6 +34,9 @@ extern int cfg_outputsound_choice;
 // Set the value in force and the choice together (file, command line, menus).
 void cfg_set_screenmode(uint8_t mode);
 void cfg_set_outputsound(int mode);
+// The mode setter put `mode` in force. A choice that names no mode (an old file's 255, or -m9)
+// never was one: the mode set in its place becomes the choice.
+void cfg_screenmode_in_force(uint8_t mode);
 
 // What a folder or extension setting may hold, from the file and from the command line alike: a
 // folder at most 259 characters, an extension at most 254; no control character (it would add

@@ -127,7 +127,8 @@ joy_control input_decode_joy(int32_t code) {
 }  // namespace
 
 bool input_control_pressed(int32_t code) {
-  if (code >= 0) return code < KEY_MAX && key[code];
+  if (code > input_key_code_max || code < input_joy_code_min) return false;
+  if (code >= 0) return key[code];
   joy_control c = input_decode_joy(code);
   if (c.j >= num_joysticks) return false;
   const JOYSTICK_INFO& joystick = joy[c.j];

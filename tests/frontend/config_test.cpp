@@ -3,6 +3,8 @@
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -102,13 +104,13 @@ const std::vector<ReaderCase> reader_cases = {
     // Key lists.
     {"a short key list gives the whole default", "[input]\nsnes_pad_1_keys=1 2 3\n", "0.853", 0,
      [] { for (int i = 0; i < 12; i++) EXPECT_EQ(snes_pad_1_keys[i], default_keys[i]); }},
-    {"a full key list, codes kept within the key table",
+    {"a full key list: codes outside the controls are kept as no control, within 32 bits",
      "[input]\nsnes_pad_2_keys=1 2 3 4 5 6 7 8 9 -1025 99999999999 -99999\n", "0.853", 0,
      [] {
        for (int i = 0; i < 9; i++) EXPECT_EQ(snes_pad_2_keys[i], i + 1);
        EXPECT_EQ(snes_pad_2_keys[9], -1025);
-       EXPECT_EQ(snes_pad_2_keys[10], input_key_code_max);
-       EXPECT_EQ(snes_pad_2_keys[11], input_joy_code_min);
+       EXPECT_EQ(snes_pad_2_keys[10], INT32_MAX);
+       EXPECT_EQ(snes_pad_2_keys[11], -99999);
        for (int i = 0; i < 12; i++) EXPECT_EQ(snes_pad_1_keys[i], default_keys[i]);
      }},
 };
@@ -212,12 +214,62 @@ TEST(ConfigFile, WriterKeepsTheChoiceNotAFallback) {
   ScratchDir dir;
   frontend_test_select_config(dir, "[base]\nversion=0.853\n[display]\nscreenmode=4\n[hardware]\noutputsound=2\n");
   cfg_load();
-  screenmode = 2;   // the mode setter fell back
-  outputsound = 0;  // the sound start failed
+  cfg_screenmode_in_force(2);  // the mode setter fell back
+  outputsound = 0;             // the sound start failed
   ASSERT_TRUE(cfg_save());
   std::string text = read_text_file(cfg_file_path);
   EXPECT_NE(text.find("\nscreenmode=4\n"), std::string::npos);
   EXPECT_NE(text.find("\noutputsound=2\n"), std::string::npos);
+}
+
+// A screen mode that names no mode is no choice: what the mode setter put in its place is
+// written back, so the next start does not fall back again.
+TEST(ConfigFile, ModeThatNamesNoModeIsWrittenBackAsTheModeSet) {
+  struct Case {
+    const char* file;
+    int switch_mode;  // -m given on the command line, or -1
+    uint8_t read, set, written;
+  } cases[] = {
+      {"[display]\nscreenmode=255\n", -1, 255, 2, 2},                 // no version: not clamped
+      {"[base]\nversion=0.842\n[display]\nscreenmode=7\n", -1, 7, 0, 0},
+      {"[base]\nversion=0.853\n[display]\nscreenmode=3\n", 9, 9, 2, 2},  // -m9
+      {"[base]\nversion=0.853\n[display]\nscreenmode=5\n", -1, 5, 2, 5},  // a mode the screen refused
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    frontend_test_select_config(dir, c.file);
+    cfg_load();
+    if (c.switch_mode >= 0) cfg_set_screenmode(uint8_t(c.switch_mode));
+    EXPECT_EQ(screenmode, c.read);
+    cfg_screenmode_in_force(c.set);
+    EXPECT_EQ(screenmode, c.set);
+    ASSERT_TRUE(cfg_save());
+    EXPECT_NE(read_text_file(cfg_file_path).find("\nscreenmode=" + std::to_string(c.written) + "\n"), std::string::npos);
+  }
+}
+
+// Codes outside the controls read as no control, whatever is held, and go back to the file as
+// they came.
+TEST(ConfigFile, PadCodesOutsideTheControlsReadReleasedAndAreWrittenBack) {
+  ScratchDir dir;
+  // -4608 would be joystick 5, button 1.
+  const char* list = "99999 127 2147483647 -4608 -99999 -2147483648 1 2 3 4 5 6";
+  frontend_test_select_config(dir, std::string("[base]\nversion=0.853\n[input]\nsnes_pad_1_keys=") + list + "\n");
+  cfg_load();
+  std::memset(const_cast<char*>(key), 1, KEY_MAX);  // every key held
+  num_joysticks = MAX_JOYSTICKS;                      // and joysticks beyond the four codes name
+  for (int j = 0; j < MAX_JOYSTICKS; j++) {
+    joy[j].num_buttons = MAX_JOYSTICK_BUTTONS;
+    for (auto& b : joy[j].button) b.b = 1;
+  }
+  for (int i = 0; i < 6; i++) EXPECT_FALSE(input_control_pressed(snes_pad_1_keys[i])) << snes_pad_1_keys[i];
+  EXPECT_EQ(input_build_pad(snes_pad_1_keys) & 0x0F00, 0);  // the directions name no control
+  std::memset(const_cast<char*>(key), 0, KEY_MAX);
+  num_joysticks = 0;
+  std::memset(joy, 0, sizeof(JOYSTICK_INFO) * MAX_JOYSTICKS);
+  ASSERT_TRUE(cfg_save());
+  EXPECT_NE(read_text_file(cfg_file_path).find(std::string("\nsnes_pad_1_keys=") + list + "\n"), std::string::npos);
 }
 
 TEST(ConfigFile, UnwritablePlaceLeavesNothingBehindAndSaysWhy) {
