@@ -464,11 +464,13 @@ void gui_sound_enter(int item) {
   switch (item) {
     case 0: {
       // Off, mono, stereo, off. The file keeps what the user asked for; a start that fails
-      // shows sound disabled.
+      // shows sound disabled. When nothing shown changed (no sound device: off stays off), the
+      // user changed nothing, and the choice stays as it was.
+      int shown = outputsound;
       int wanted = outputsound == 0 ? 1 : outputsound == 1 ? 2 : 0;
       if (outputsound) snd_stop();
       if (wanted) snd_start(wanted - 1);
-      cfg_outputsound_choice = wanted;
+      if (outputsound != shown) cfg_outputsound_choice = wanted;
       break;
     }
     case 1:

@@ -124,6 +124,15 @@ TEST(GuiSound, ItemsAndAFailedStart) {
   gui_sound_enter(0);  // no sound driver here: the start fails
   EXPECT_EQ(gui_sound_text(0), "Sound Disabled");
   EXPECT_EQ(outputsound, 0);
+  // Without a device, stereo chosen in the file shows as disabled; Enter changes nothing shown,
+  // so the choice written back stays stereo, however often it is pressed.
+  for (int choice : {1, 2}) {
+    cfg_set_outputsound(choice);
+    outputsound = 0;
+    for (int presses = 0; presses < 3; presses++) gui_sound_enter(0);
+    EXPECT_EQ(gui_sound_text(0), "Sound Disabled");
+    EXPECT_EQ(cfg_outputsound_choice, choice);
+  }
   sound_bits = 16;
   gui_sound_enter(1);
   EXPECT_EQ(gui_sound_text(1), "Sample size:  8-bit");
