@@ -84,6 +84,13 @@ struct WindowKeys {
   bool wait_for_window() const {
     return run_shell(x + "search --sync --onlyvisible --name '^Zofnel$' >/dev/null") == 0;
   }
+  // Holds ESC on the window until the program ends (without the menu, ESC shuts it down).
+  ProcessResult escape_until_end(const RunningProgram& program) const {
+    run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
+    ProcessResult r = wait_program(program);
+    run_shell(x + "keyup Escape");
+    return r;
+  }
   void press(const std::string& name) const {
     for (int attempt = 0; attempt < 5; attempt++) {
       if (run_shell(x + "search --onlyvisible --name '^Zofnel$' windowfocus --sync keydown " + name + " 2>/dev/null") == 0) break;
@@ -159,12 +166,10 @@ TEST_F(ProgramTest, RomRunsUntilEscapeThenReportsInOrder) {
   RunningProgram program = start_program(dir, {"-cli", rom}, display);
   // The window appears once the ROM is loaded and the screen mode is set; then ESC is held
   // until the program has seen it.
-  std::string x = "DISPLAY=" + display + " timeout 20 xdotool ";
-  ASSERT_EQ(run_shell(x + "search --sync --name '^Zofnel$' >/dev/null"), 0);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
   run_shell("sleep 1");
-  run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
-  ProcessResult r = wait_program(program);
-  run_shell(x + "keyup Escape");
+  ProcessResult r = keys.escape_until_end(program);
   EXPECT_EQ(r.status, 0) << r.out;
   size_t dump = r.out.find("\n65c816 registers\n");
   size_t thanks = r.out.find("\nThanks for using Zofnel - look out for future releases.\n");
@@ -386,8 +391,6 @@ TEST_F(ProgramTest, FailedLoadFromTheMenuSaysWhy) {
   WindowKeys keys(display);
   ASSERT_TRUE(keys.wait_for_window());
   run_shell("sleep 0.5");
-  Picture menu = grab_window(dir, display);
-  ASSERT_EQ(menu.w, 320) << "no screenshot";
   keys.press("Down");
   keys.press("Down");
   keys.press("Return");  // Load ROM
@@ -395,12 +398,13 @@ TEST_F(ProgramTest, FailedLoadFromTheMenuSaysWhy) {
   keys.press("Return");
   run_shell("sleep 0.3");
   Picture message = grab_window(dir, display);
-  EXPECT_NE(message.rgb, menu.rgb);
+  ASSERT_EQ(message.w, 320) << "no screenshot";
   EXPECT_TRUE(message.grey(295, 128, 189)) << "no message window";  // its fill, right of the text
-  EXPECT_FALSE(menu.grey(295, 128, 189));
   keys.press("space");
   run_shell("sleep 0.3");
-  EXPECT_FALSE(grab_window(dir, display).grey(295, 128, 189)) << "the message stayed";
+  Picture menu = grab_window(dir, display);
+  EXPECT_NE(message.rgb, menu.rgb);
+  EXPECT_FALSE(menu.grey(295, 128, 189)) << "the message stayed";
   for (int i = 0; i < 3; i++) keys.press("Up");  // from "Load ROM" round to "Exit Zofnel :("
   keys.press("Return");
   ProcessResult r = wait_program(program);
@@ -425,12 +429,10 @@ TEST_F(ProgramTest, ReadOnlyFolderExitSaysWhatWasNotKept) {
   std::filesystem::permissions(dir.path, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
                                              perms::others_read | perms::others_exec);
   RunningProgram program = start_program(dir, {"-cli", rom}, display, true);
-  std::string x = "DISPLAY=" + display + " timeout 20 xdotool ";
-  ASSERT_EQ(run_shell(x + "search --sync --name '^Zofnel$' >/dev/null"), 0);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
   run_shell("sleep 0.5");
-  run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
-  ProcessResult r = wait_program(program);
-  run_shell(x + "keyup Escape");
+  ProcessResult r = keys.escape_until_end(program);
   EXPECT_EQ(r.status, 0) << r.out;
   // The lines name the files where the program found itself.
   auto line_with = [&](const std::string& start, const std::string& end) {
