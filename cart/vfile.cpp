@@ -200,6 +200,8 @@ vfile_handle vfile_open(const char* name, const char* mode) {
         kind = vfile_zip;
       else
         kind = vfile_plain;
+    } else {
+      vfile_fail(vfile_system_error, errno);
     }
   }
   vfile_handle h = nullptr;
