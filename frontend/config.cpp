@@ -7,10 +7,10 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
-#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "frontend/input.h"
 #include "frontend/picture.h"
@@ -44,12 +44,12 @@ char cfg_startup_cwd[260];
 static const char cfg_default_pad_keys[] = "45 39 41 43  5  4 23 19 17  1 65 66";
 
 void cfg_set_screenmode(uint8_t mode) { screenmode = cfg_screenmode_choice = mode; }
+void cfg_set_outputsound(int mode) { outputsound = cfg_outputsound_choice = mode; }
 
 void cfg_screenmode_in_force(uint8_t mode) {
   screenmode = mode;
   if (cfg_screenmode_choice >= std::size(video_mode_table)) cfg_screenmode_choice = mode;
 }
-void cfg_set_outputsound(int mode) { outputsound = cfg_outputsound_choice = mode; }
 
 // Files up to 0.842 knew a seventh screen mode; from 0.843 on there are six.
 static uint8_t cfg_clamp_screenmode(unsigned m) {
