@@ -348,6 +348,9 @@ TEST_F(ProgramTest, SecondF10ResumesTheGame) {
   if (run_shell("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "xdotool or ImageMagick's import is not available";
   std::string rom = copy_rom(dir, "obj_scene");  // sprites move in every frame
+  // A slow build on a busy machine still draws every other frame, so the picture moves between
+  // two screenshots.
+  write_text_file(dir.file("zofnel.cfg"), "[base]\nversion=0.853\n[display]\nmaxframeskip=1\n");
   RunningProgram program = start_program(dir, {rom}, display);
   WindowKeys keys(display);
   ASSERT_TRUE(keys.wait_for_window());
