@@ -70,8 +70,20 @@ void cart_report_info(const cart_header& header);
 bool rom_read_linear(vfile_handle stream);
 bool rom_read_interleaved(vfile_handle stream);
 // Bank and unit counts for d data bytes (at most 128 banks), then the buffer and mirror tables.
+// False after reporting a failed allocation.
 bool rom_size_buffer(int64_t data_bytes);
 // Builds the map for cart_map_flags (HiROM for layouts 1 and 3); false when battery RAM fails.
 bool cart_map_for_layout();
-// The one line printed when a compressed image turns out corrupt or unreadable.
+// Reports the header the layout names and builds its map; layout 2 is loaded as 0 after the
+// notice. False (the ROM buffer freed) after reporting a failed battery RAM allocation.
+bool cart_report_and_map(const char* interleaved_lorom_notice);
+
+// Why the last load failed, in the user's words; empty after a load that succeeded.
+extern std::string cart_load_failure;
+// Prints the reason as a line and keeps it; a load keeps only its first reason, the one nearest
+// the fault.
+void cart_report_failure(const std::string& reason);
+// The reasons given when a compressed image turns out corrupt or unreadable, and when an image
+// has no byte after its copier header.
 void cart_report_read_error();
+void cart_report_no_data();

@@ -50,7 +50,18 @@ const char* const cart_country_names[14] = {"Japan",  "USA",     "Europe, Oceani
 constexpr int64_t rom_max_banks = 128;
 constexpr uint32_t jma_max_member = 8 * 1024 * 1024 + 512;
 
-void cart_report_read_error() { std::printf("The ROM image could not be read: it is corrupt or truncated.\n"); }
+std::string cart_load_failure;
+
+void cart_report_failure(const std::string& reason) {
+  if (!cart_load_failure.empty()) return;
+  cart_load_failure = reason;
+  std::printf("%s\n", reason.c_str());
+}
+
+void cart_report_read_error() { cart_report_failure("The ROM image could not be read: it is corrupt or truncated."); }
+void cart_report_no_data() { cart_report_failure("The ROM image holds no data."); }
+
+static void cart_report_path_too_long() { cart_report_failure(rom_path_too_long_text()); }
 
 // ---- Header analysis -------------------------------------------------------------------------
 
@@ -182,7 +193,10 @@ bool rom_size_buffer(int64_t data_bytes) {
   int64_t units = std::min((data_bytes + 0x7FFF) >> 15, 2 * rom_max_banks);
   mmap_mirror64.unit_count = int32_t(banks);
   mmap_mirror32.unit_count = int32_t(units);
-  if (rom_alloc(false)) return false;
+  if (rom_alloc(false)) {
+    cart_report_failure("Not enough memory for the ROM image.");
+    return false;
+  }
   mmap_build_mirror_table(mmap_mirror64);
   mmap_build_mirror_table(mmap_mirror32);
   return true;
@@ -190,9 +204,8 @@ bool rom_size_buffer(int64_t data_bytes) {
 
 bool cart_map_for_layout() { return (cart_map_flags & 1) ? mmap_map_hirom() : mmap_map_lorom(); }
 
-// Reports the header the layout names and builds its map. Interleaved images report the 0x7FC0
-// copy, where their header lies before de-interleaving.
-static bool cart_report_and_map(const char* interleaved_lorom_notice) {
+// Interleaved images report the 0x7FC0 copy, where their header lies before de-interleaving.
+bool cart_report_and_map(const char* interleaved_lorom_notice) {
   if (cart_map_flags == 2) {
     std::printf("%s\n", interleaved_lorom_notice);
     cart_map_flags = 0;
@@ -200,6 +213,7 @@ static bool cart_report_and_map(const char* interleaved_lorom_notice) {
   cart_report_info(cart_map_flags == 1 ? cart_header_hirom : cart_header_lorom);
   if (cart_map_for_layout()) return true;
   rom_free();
+  cart_report_failure("Not enough memory for the battery RAM.");
   return false;
 }
 
@@ -241,12 +255,15 @@ static uint8_t cart_load_stream(vfile_handle f) {
     return 0;
   }
   int64_t size = vfile_tell(f);
-  if (size < 0) return 0;
+  if (size < 0) {
+    cart_report_read_error();
+    return 0;
+  }
   rom_header_bytes = rom_detect_copier_header(f, size);
   cart_print_header_message(rom_header_bytes);
   int64_t data = size - rom_header_bytes;
   if (data <= 0) {
-    std::printf("The ROM image holds no data.\n");
+    cart_report_no_data();
     return 0;
   }
   cart_map_flags = -1;
@@ -271,8 +288,22 @@ static uint8_t cart_load_stream(vfile_handle f) {
   return 1;
 }
 
+static const char* cart_jma_error_text(JMA::jma_errors e) {
+  switch (e) {
+    case JMA::jma_bad_file: return "The JMA archive is corrupt or not a JMA archive.";
+    case JMA::jma_unsupported_version: return "The JMA archive's version is not supported.";
+    case JMA::jma_decompress_failed:
+      return "The JMA archive could not be unpacked: it is corrupt or packed with settings the decoder refuses.";
+    case JMA::jma_no_mem_alloc: return "Not enough memory to unpack the JMA archive.";
+    default: return "The JMA archive could not be read.";
+  }
+}
+
 static uint8_t cart_load_jma(const char* path) {
-  if (!rom_is_regular_file(path)) return 0;
+  if (!vfile_check_file(path)) {
+    cart_report_failure(vfile_failure_text());
+    return 0;
+  }
   std::vector<uint8_t> buffer;
   try {
     JMA::jma_archive archive(path);
@@ -283,12 +314,17 @@ static uint8_t cart_load_jma(const char* path) {
     std::unordered_set<std::string> seen;
     for (const auto& f : members)
       if (seen.insert(f.name).second && f.size <= jma_max_member && (!chosen || f.size > chosen->size)) chosen = &f;
-    if (!chosen || chosen->size <= 0xFFFF) return 0;
+    if (!chosen || chosen->size <= 0xFFFF) {
+      cart_report_failure("The JMA archive holds no file large enough to be a ROM image.");
+      return 0;
+    }
     buffer.resize(chosen->size);
     archive.extract_file(chosen->name, buffer.data(), buffer.size());
-  } catch (JMA::jma_errors) {
+  } catch (JMA::jma_errors e) {
+    cart_report_failure(cart_jma_error_text(e));
     return 0;
   } catch (std::bad_alloc&) {
+    cart_report_failure(cart_jma_error_text(JMA::jma_no_mem_alloc));
     return 0;
   }
   // An archive member's copier header is judged by its size alone.
@@ -320,7 +356,10 @@ static uint8_t cart_load_jma(const char* path) {
 uint8_t cart_load_image(const char* path) {
   if (rom_ext_equals(rom_path_split(path).ext, ".jma")) return cart_load_jma(path);
   vfile_handle f = vfile_open(path, "rb");
-  if (!f) return 0;
+  if (!f) {
+    cart_report_failure(vfile_failure_text());
+    return 0;
+  }
   uint8_t ok = cart_load_stream(f);
   // A ZIP member's CRC is checked when it is closed after being read to its end.
   if (vfile_close(f) < 0 && ok) {
@@ -333,24 +372,42 @@ uint8_t cart_load_image(const char* path) {
 
 // ---- Loading by name -------------------------------------------------------------------------
 
+// The absolute, normal form of a name; false after reporting why there is none.
 static bool cart_canonical(const std::string& name, std::string& out) {
   std::error_code ec;
   auto p = std::filesystem::absolute(name, ec);
-  if (ec) return false;
+  if (ec) {
+    cart_report_failure("The path cannot be resolved: " + ec.message() + ".");
+    return false;
+  }
   out = p.lexically_normal().string();
-  return out.size() <= rom_path_limit;
+  if (out.size() <= rom_path_limit) return true;
+  cart_report_path_too_long();
+  return false;
 }
 
 int cart_load_by_name(const char* name) {
+  cart_load_failure.clear();
   rom_path_parts parts = rom_path_split(name);
-  if (parts.name.empty()) return 0;
+  if (parts.name.empty()) {
+    cart_report_failure("That name holds no file name.");
+    return 0;
+  }
   std::string path;
   if (!cart_canonical(name, path)) return 0;
   if (rom_path_exists(path.c_str())) return cart_load(path.c_str());
   std::string dir = romdirectory;
-  if (dir.empty() || !parts.drive.empty() || !parts.dir.empty()) return 0;
+  if (dir.empty() || !parts.drive.empty() || !parts.dir.empty()) {
+    vfile_check_file(path.c_str());
+    cart_report_failure(vfile_failure_text());
+    return 0;
+  }
   std::string joined = dir + (rom_path_ends_in_separator(dir) ? "" : "/") + name;
-  if (joined.size() > rom_path_limit || !cart_canonical(joined, path)) return 0;
+  if (joined.size() > rom_path_limit) {
+    cart_report_path_too_long();
+    return 0;
+  }
+  if (!cart_canonical(joined, path)) return 0;
   return cart_load(path.c_str());
 }
 
@@ -359,7 +416,11 @@ int cart_load(const char* path) {
   cart_loaded = 0;
   sram_size = 0;
   sram_file_protected = false;
-  if (std::strlen(path) > rom_path_limit) return 0;
+  cart_load_failure.clear();
+  if (std::strlen(path) > rom_path_limit) {
+    cart_report_path_too_long();
+    return 0;
+  }
   bool split = rom_path_split(path).ext == ".1";
   rom_path = cart_display_path = path;
   cart_loaded = split ? cart_load_split(path) : cart_load_image(path);

@@ -3,6 +3,10 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+std::string rom_path_too_long_text() {
+  return "The path is longer than " + std::to_string(rom_path_limit) + " characters.";
+}
+
 rom_path_parts rom_path_split(const std::string& path) {
   rom_path_parts p;
   size_t slash = path.rfind('/');

@@ -7,6 +7,8 @@
 
 // The longest path the loaders accept; longer ones are refused, never cut.
 constexpr size_t rom_path_limit = PATH_MAX - 1;
+// The reason given for a longer one.
+std::string rom_path_too_long_text();
 
 struct rom_path_parts {
   std::string drive;  // always empty on this platform

@@ -35,6 +35,11 @@ static vfile_handle split_open_part(const std::string& first, int n, int64_t& da
   return nullptr;
 }
 
+// A part counted at the start that no longer opens (a broken one has given its reason already).
+static void split_report_missing_part(int n) {
+  cart_report_failure("Part " + std::to_string(n) + " of the split image can no longer be opened.");
+}
+
 // Reads up to n bytes from a part; -1 on a read error.
 static int64_t split_read(vfile_handle f, uint8_t* dst, int64_t n) { return n > 0 ? vfile_read(dst, 1, size_t(n), f) : 0; }
 
@@ -60,13 +65,19 @@ uint8_t rom_load_split(vfile_handle f, const std::string& path, int parts, int64
         if (f) vfile_close(f);
         f = nullptr;
         if (part == parts) {
-          if (done < total) return 0;
+          if (done < total) {
+            cart_report_failure("The parts of the split image end before all of its data was read.");
+            return 0;
+          }
           break;
         }
         int64_t unused;
         bool broken;
         f = split_open_part(path, ++part, unused, broken);
-        if (!f) return 0;
+        if (!f) {
+          split_report_missing_part(part);
+          return 0;
+        }
       }
       if (filled < 0x8000) break;
     }
@@ -95,15 +106,28 @@ uint8_t cart_load_split(const char* path) {
   int64_t first_data = 0;
   bool broken;
   vfile_handle f = split_open_part(path, 1, first_data, broken);
-  if (!f) return 0;
+  if (!f) {
+    cart_report_failure(vfile_failure_text());
+    return 0;
+  }
   int64_t total = others + first_data;
   cart_map_flags = -1;
   cart_header_lorom = {};
   cart_header_hirom = {};
-  bool lorom_read = vfile_seek(f, rom_header_bytes + 0x7FC0, SEEK_SET) == 0 && vfile_read(&cart_header_lorom, 1, 32, f) == 32;
+  int64_t lorom_got = vfile_seek(f, rom_header_bytes + 0x7FC0, SEEK_SET) == 0 ? vfile_read(&cart_header_lorom, 1, 32, f) : 0;
+  bool lorom_read = lorom_got == 32;
   bool hirom_read = lorom_read && vfile_seek(f, rom_header_bytes + 0xFFC0, SEEK_SET) == 0 &&
                     vfile_read(&cart_header_hirom, 1, 32, f) == 32;
-  if (!lorom_read || total <= 0) {
+  if (!lorom_read) {
+    if (lorom_got < 0)
+      cart_report_read_error();
+    else
+      cart_report_failure("Part 1 of the split image is too short to hold the ROM header copy at $7FC0.");
+    vfile_close(f);
+    return 0;
+  }
+  if (total <= 0) {  // forced copier headers on parts shorter than one
+    cart_report_no_data();
     vfile_close(f);
     return 0;
   }
@@ -118,13 +142,7 @@ uint8_t cart_load_split(const char* path) {
     rom_free();
     return 0;
   }
-  if (cart_map_flags == 2) {
-    std::printf("Split interleaved LoROM not supported - split basic LoROM loader used\n");
-    cart_map_flags = 0;
-  }
-  cart_report_info(cart_map_flags == 1 ? cart_header_hirom : cart_header_lorom);
-  if (!cart_map_for_layout()) {
-    rom_free();
+  if (!cart_report_and_map("Split interleaved LoROM not supported - split basic LoROM loader used")) {
     vfile_close(f);
     return 0;
   }

@@ -1,16 +1,21 @@
 #include "cart/vfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "cart/path.h"
+#include "platform/platform.h"
 
 vfile_handle_map* vfile_map;
+vfile_failure_rec vfile_failure;
 
 static_assert(sizeof(z_off_t) == 8, "gzip positions must be 64-bit");
 
@@ -86,6 +91,56 @@ const vfile_kind* vfile_kind_of(vfile_handle handle) {
   return k;
 }
 
+static void vfile_fail(int32_t cause, int error = 0) { vfile_failure = {cause, error}; }
+
+// Enters an open handle into the map; a null handle stays null.
+static vfile_handle vfile_register(vfile_handle h, int kind, int sniffed) {
+  if (!h) return nullptr;
+  vfile_fail(vfile_ok);
+  vfile_map = vfile_map_insert(vfile_map, h, &vfile_kinds[kind][sniffed]);
+  return h;
+}
+
+std::string vfile_failure_text() {
+  switch (vfile_failure.cause) {
+    case vfile_ok: return "";
+    case vfile_no_file: return "The file does not exist.";
+    case vfile_folder: return "That is a folder, not a file.";
+    case vfile_not_regular: return "That is not a regular file.";
+    case vfile_zip_corrupt: return "The ZIP archive is corrupt or truncated.";
+    case vfile_zip_unsupported: return "The ZIP archive's first file is encrypted or packed in a way that cannot be read.";
+  }
+  return "The file cannot be opened: " + plat_error_words(vfile_failure.error) + ".";
+}
+
+bool vfile_check_file(const char* name) {
+  struct stat st;
+  if (stat(name, &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      vfile_fail(vfile_no_file);
+    else
+      vfile_fail(vfile_system_error, errno);
+    return false;
+  }
+  // A FIFO or a device could block the open or mislead the sniffing; only files are read.
+  if (S_ISDIR(st.st_mode)) {
+    vfile_fail(vfile_folder);
+    return false;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    vfile_fail(vfile_not_regular);
+    return false;
+  }
+  int fd = open(name, O_RDONLY);
+  if (fd < 0) {
+    vfile_fail(vfile_system_error, errno);
+    return false;
+  }
+  close(fd);
+  vfile_fail(vfile_ok);
+  return true;
+}
+
 // Only stored or deflated, unencrypted members are read; anything else would decode to garbage.
 static bool vfile_zip_member_readable(unzFile zip) {
   unz_file_info64 info;
@@ -93,13 +148,21 @@ static bool vfile_zip_member_readable(unzFile zip) {
   return (info.compression_method == 0 || info.compression_method == Z_DEFLATED) && !(info.flag & 1);
 }
 
-static bool vfile_zip_open_first(unzFile zip) {
-  return unzGoToFirstFile(zip) == UNZ_OK && vfile_zip_member_readable(zip) && unzOpenCurrentFile(zip) == UNZ_OK;
+// Opens the first member for reading: vfile_ok, or why it cannot be.
+static int32_t vfile_zip_open_first(unzFile zip) {
+  if (unzGoToFirstFile(zip) != UNZ_OK) return vfile_zip_corrupt;
+  if (!vfile_zip_member_readable(zip)) return vfile_zip_unsupported;
+  return unzOpenCurrentFile(zip) == UNZ_OK ? vfile_ok : vfile_zip_corrupt;
 }
 
 static vfile_handle vfile_open_zip(const char* name) {
   unzFile zip = unzOpen64(name);
-  if (zip && !vfile_zip_open_first(zip)) {
+  if (!zip) {
+    vfile_fail(vfile_zip_corrupt);
+    return nullptr;
+  }
+  if (int32_t cause = vfile_zip_open_first(zip)) {
+    vfile_fail(cause);
     unzClose(zip);
     return nullptr;
   }
@@ -108,6 +171,7 @@ static vfile_handle vfile_open_zip(const char* name) {
 
 vfile_handle vfile_open(const char* name, const char* mode) {
   vfile_ensure_map();
+  vfile_fail(vfile_system_error, EINVAL);
   if (!*mode) return nullptr;
   int kind = -1;
   bool sniff = false;
@@ -124,7 +188,7 @@ vfile_handle vfile_open(const char* name, const char* mode) {
   }
   int sniffed = 0;
   if (sniff) {
-    if (!rom_is_regular_file(name)) return nullptr;
+    if (!vfile_check_file(name)) return nullptr;
     if (FILE* f = std::fopen(name, mode)) {
       uint8_t magic[4] = {};
       size_t got = std::fread(magic, 1, 4, f);
@@ -136,18 +200,20 @@ vfile_handle vfile_open(const char* name, const char* mode) {
         kind = vfile_zip;
       else
         kind = vfile_plain;
+    } else {
+      vfile_fail(vfile_system_error, errno);
     }
   }
   vfile_handle h = nullptr;
+  errno = 0;
   switch (kind) {
     case vfile_plain: h = std::fopen(name, mode); break;
     case vfile_gzip: h = gzopen(name, mode); break;
-    case vfile_zip: h = vfile_open_zip(name); break;
+    case vfile_zip: return vfile_register(vfile_open_zip(name), kind, sniffed);
     default: return nullptr;
   }
-  if (!h) return nullptr;
-  vfile_map = vfile_map_insert(vfile_map, h, &vfile_kinds[kind][sniffed]);
-  return h;
+  if (!h) vfile_fail(vfile_system_error, errno ? errno : ENOMEM);
+  return vfile_register(h, kind, sniffed);
 }
 
 // Decompressors take their lengths as unsigned int; larger requests go in chunks.
@@ -225,7 +291,7 @@ static int vfile_seek_zip(unzFile zip, int64_t offset, int whence) {
   if (target == current) return 0;
   if (target < current) {
     // A CRC error noticed on closing a fully read member fails the seek.
-    if (unzCloseCurrentFile(zip) != UNZ_OK || !vfile_zip_open_first(zip)) return -1;
+    if (unzCloseCurrentFile(zip) != UNZ_OK || vfile_zip_open_first(zip) != vfile_ok) return -1;
     current = 0;
   }
   static uint8_t scratch[32768];

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 using vfile_handle = void*;
 
@@ -27,7 +28,27 @@ struct vfile_handle_map {
 
 extern vfile_handle_map* vfile_map;
 
-// Null on failure. Reading modes open regular files only.
+// Why the last vfile_open or vfile_check_file failed.
+enum : int32_t {
+  vfile_ok = 0,
+  vfile_no_file,          // nothing of that name (or a folder on the way is missing)
+  vfile_folder,
+  vfile_not_regular,      // a FIFO, device or socket
+  vfile_system_error,     // the system refused: `error` holds its errno
+  vfile_zip_corrupt,      // no readable directory, member or member header: corrupt or truncated
+  vfile_zip_unsupported,  // the first member is encrypted or packed by another method
+};
+struct vfile_failure_rec {
+  int32_t cause;
+  int32_t error;
+};
+extern vfile_failure_rec vfile_failure;
+// vfile_failure in the user's words, one sentence.
+std::string vfile_failure_text();
+
+// True when the name is a regular file that opens for reading; otherwise vfile_failure says why.
+bool vfile_check_file(const char* name);
+// Null on failure, with vfile_failure set. Reading modes open regular files only.
 vfile_handle vfile_open(const char* name, const char* mode);
 // Items read; -1 when the decompressor reports an error.
 int64_t vfile_read(void* buffer, size_t size, size_t count, vfile_handle handle);

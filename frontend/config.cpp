@@ -3,12 +3,17 @@
 #include <allegro.h>
 #include <allegro/internal/aintern.h>  // the mixer quality _sound_hq
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "frontend/input.h"
+#include "frontend/picture.h"
 #include "platform/platform.h"
 
 float cfg_version;
@@ -41,6 +46,11 @@ static const char cfg_default_pad_keys[] = "45 39 41 43  5  4 23 19 17  1 65 66"
 void cfg_set_screenmode(uint8_t mode) { screenmode = cfg_screenmode_choice = mode; }
 void cfg_set_outputsound(int mode) { outputsound = cfg_outputsound_choice = mode; }
 
+void cfg_screenmode_in_force(uint8_t mode) {
+  screenmode = mode;
+  if (cfg_screenmode_choice >= std::size(video_mode_table)) cfg_screenmode_choice = mode;
+}
+
 // Files up to 0.842 knew a seventh screen mode; from 0.843 on there are six.
 static uint8_t cfg_clamp_screenmode(unsigned m) {
   double v = cfg_version;
@@ -70,23 +80,47 @@ static uint8_t cfg_clamp_controller(int value) {
   return v > 2 ? 0 : v;
 }
 
-static void cfg_read_string(const char* section, const char* key, const char* def, char* dst, size_t size) {
-  std::memset(dst, 0, size);
-  std::strncpy(dst, get_config_string(section, key, def), size - 1);
+cfg_value_fault cfg_check_value(const char* value, cfg_value_kind kind) {
+  bool extension = kind == cfg_value_kind::extension;
+  if (std::strlen(value) > (extension ? 254u : 259u)) return cfg_value_fault::too_long;
+  for (const char* c = value; *c; c++)
+    if (std::iscntrl(static_cast<unsigned char>(*c))) return cfg_value_fault::control_character;
+  if (extension && (std::strpbrk(value, "/\\") || std::strstr(value, ".."))) return cfg_value_fault::separator;
+  return cfg_value_fault::none;
 }
 
-// Twelve decimal numbers separated by white space, each kept within the codes that name a key
-// or a joystick control. Returns how many were converted.
+// A value that the command line would refuse is not taken from the file either: the default
+// stands, and one line says why.
+static void cfg_read_value(const char* section, const char* key, const char* def, char* dst, size_t size,
+                           cfg_value_kind kind) {
+  const char* value = get_config_string(section, key, def);
+  const char* fault = nullptr;
+  switch (cfg_check_value(value, kind)) {
+    case cfg_value_fault::none: break;
+    case cfg_value_fault::too_long:
+      fault = kind == cfg_value_kind::extension ? "is longer than 254 characters" : "is longer than 259 characters";
+      break;
+    case cfg_value_fault::control_character: fault = "holds a control character"; break;
+    case cfg_value_fault::separator: fault = "holds a folder separator or \"..\""; break;
+  }
+  if (fault) {
+    std::printf("The %s in %s %s; the default is used instead.\n", key, cfg_file_path, fault);
+    value = def;
+  }
+  std::memset(dst, 0, size);
+  std::strncpy(dst, value, size - 1);
+}
+
+// Twelve decimal numbers separated by white space. A number outside the control codes names no
+// control and is kept as one (within 32 bits): moved onto a real key it would press that key.
+// Returns how many were converted.
 static int cfg_scan_pad_keys(const char* text, int32_t* codes) {
   int n = 0;
   while (n < 12) {
     char* end;
-    errno = 0;
-    long v = std::strtol(text, &end, 10);
+    long long v = std::strtoll(text, &end, 10);
     if (end == text) break;
-    if (v > input_key_code_max) v = input_key_code_max;
-    if (v < input_joy_code_min) v = input_joy_code_min;
-    codes[n++] = int32_t(v);
+    codes[n++] = int32_t(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
     text = end;
   }
   return n;
@@ -107,9 +141,9 @@ void cfg_read_keys() {
   maxframeskip = int(cfg_snap_frameskip(uint32_t(get_config_int("display", "maxframeskip", 60)), 1));
   minframeskip = int(cfg_snap_frameskip(uint32_t(get_config_int("display", "minframeskip", 0)), 0));
   if (minframeskip > maxframeskip) minframeskip = maxframeskip;
-  cfg_read_string("paths", "saveextension", "SRM", saveextension, 255);
-  cfg_read_string("paths", "savedirectory", "", savedirectory, 260);
-  cfg_read_string("paths", "romdirectory", "", romdirectory, 260);
+  cfg_read_value("paths", "saveextension", "SRM", saveextension, 255, cfg_value_kind::extension);
+  cfg_read_value("paths", "savedirectory", "", savedirectory, 260, cfg_value_kind::folder);
+  cfg_read_value("paths", "romdirectory", "", romdirectory, 260, cfg_value_kind::folder);
   emulatespc = get_config_int("hardware", "emulatespc", 1) & 0xFF;
   int sound = get_config_int("hardware", "outputsound", 2) & 0xFF;
   cfg_set_outputsound(sound <= 2 ? sound : 0);
@@ -272,15 +306,26 @@ static void cfg_write(FILE* f) {
   cfg_write_pad(f, "snes_pad_2_keys", snes_pad_2_keys);
 }
 
+int cfg_save_error;
+
 bool cfg_save() {
   char temp[sizeof cfg_file_path + 8];
   std::snprintf(temp, sizeof temp, "%s.new", cfg_file_path);
+  errno = 0;
   FILE* f = std::fopen(temp, "w");
-  if (!f) return false;
+  if (!f) {
+    cfg_save_error = errno;
+    return false;
+  }
   cfg_write(f);
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   ok = std::fclose(f) == 0 && ok;
   if (ok && std::rename(temp, cfg_file_path) == 0) return true;
+  cfg_save_error = errno ? errno : EIO;
   std::remove(temp);
   return false;
+}
+
+void cfg_report_unwritten() {
+  std::printf("Configuration could not be written to %s: %s\n", cfg_file_path, plat_error_words(cfg_save_error).c_str());
 }

@@ -34,6 +34,17 @@ extern int cfg_outputsound_choice;
 // Set the value in force and the choice together (file, command line, menus).
 void cfg_set_screenmode(uint8_t mode);
 void cfg_set_outputsound(int mode);
+// The mode setter put `mode` in force. A choice that names no mode (an old file's 255, or -m9)
+// never was one: the mode set in its place becomes the choice.
+void cfg_screenmode_in_force(uint8_t mode);
+
+// What a folder or extension setting may hold, from the file and from the command line alike: a
+// folder at most 259 characters, an extension at most 254; no control character (it would add
+// lines to this file); in an extension no folder separator and no ".." (save files would land
+// outside their folder).
+enum class cfg_value_kind { folder, extension };
+enum class cfg_value_fault { none, too_long, control_character, separator };
+cfg_value_fault cfg_check_value(const char* value, cfg_value_kind kind);
 
 // All bits set once an upgrade of an old file ran or a switch changed a setting worth saving.
 extern uint32_t cfg_changed;
@@ -47,5 +58,9 @@ extern char cfg_startup_cwd[260];
 int cfg_load();
 void cfg_read_keys();
 // Writes the whole file to cfg_file_path through a temporary file and a rename, so a failed
-// write never leaves a damaged file. Returns true when the new file is in place.
+// write never leaves a damaged file. Returns true when the new file is in place; otherwise
+// cfg_save_error holds the errno of the step that failed.
 bool cfg_save();
+extern int cfg_save_error;
+// The line that says the file was not written: its path and the reason.
+void cfg_report_unwritten();

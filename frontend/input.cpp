@@ -2,6 +2,7 @@
 #include "frontend/input.h"
 
 #include <allegro.h>
+#include <allegro/internal/aintern.h>  // the library's key names, used without a keyboard driver
 
 #include <cctype>
 #include <cstdio>
@@ -102,6 +103,8 @@ int input_hotkeys() {
   if (key[KEY_F10]) {
     while (key[KEY_F10]) input_wait();
     while (!key[KEY_F10] && !key[KEY_F11]) input_wait();
+    // An F10 that ends the pause is still down at the next V-blank and would pause again.
+    while (key[KEY_F10]) input_wait();
     timer_frame_ticks = 0;
   }
   return 0;
@@ -125,7 +128,8 @@ joy_control input_decode_joy(int32_t code) {
 }  // namespace
 
 bool input_control_pressed(int32_t code) {
-  if (code >= 0) return code < KEY_MAX && key[code];
+  if (code > input_key_code_max || code < input_joy_code_min) return false;
+  if (code >= 0) return key[code];
   joy_control c = input_decode_joy(code);
   if (c.j >= num_joysticks) return false;
   const JOYSTICK_INFO& joystick = joy[c.j];
@@ -201,8 +205,15 @@ const key_name input_key_names[] = {
 };
 }  // namespace
 
+// The library's name of a scancode; without a keyboard driver (tests, tools) its own table's.
+static const char* input_library_key_name(int scancode) {
+  return keyboard_driver ? scancode_to_name(scancode) : _keyboard_common_names[scancode];
+}
+
 void input_control_name(int32_t code, char* out, size_t size) {
   if (!size) return;
+  // A code that names no control shows the library's name for no key.
+  if (code > input_key_code_max || code < input_joy_code_min) code = 0;
   if (code < 0) {
     joy_control c = input_decode_joy(code);
     if (c.local < 512)
@@ -217,8 +228,13 @@ void input_control_name(int32_t code, char* out, size_t size) {
       std::snprintf(out, size, "%s", k.name);
       return;
     }
-  int ch = code < KEY_MAX ? scancode_to_ascii(code) : 0;
-  std::snprintf(out, size, "%c", std::toupper(ch & 0xFF));
+  // Keys that type no visible character (and, on some keyboard drivers, the brackets of the
+  // default Select and Start) go by the library's name.
+  int ch = keyboard_driver ? scancode_to_ascii(code) : 0;
+  if (ch > ' ' && ch < 0x7F)
+    std::snprintf(out, size, "%c", std::toupper(ch));
+  else
+    std::snprintf(out, size, "%s", input_library_key_name(code));
 }
 
 // ---- joystick scan ----

@@ -7,7 +7,8 @@
 // Number of mouse buttons found at start-up, 0 without a mouse.
 extern uint8_t input_mouse_present;
 
-// Control codes: 0..126 a keyboard scancode, negative a joystick control of joysticks 0-3.
+// Control codes: 0..126 a keyboard scancode, -4096..-1 a joystick control of joysticks 0-3. Any
+// other number (a settings file may hold one) names no control and is never pressed.
 constexpr int32_t input_key_code_max = 126;
 constexpr int32_t input_joy_code_min = -4096;
 

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   }
 
   if (cart_loaded) sram_save(sram_path);
-  cfg_save();
+  // Every change made in the menus is in this file: losing it must not pass in silence.
+  if (!cfg_save()) cfg_report_unwritten();
   plat_set_text_mode();
   remove_keyboard();
   if (cart_loaded) dbg_dump_registers();

@@ -84,7 +84,7 @@ BITMAP* gui_set_video_mode(unsigned mode) {
   unsigned m = mode;
   if (!video_try_mode(m) && !video_try_mode(m = screenmode) && !video_try_mode(m = 2) && !video_try_mode(m = 2))
     return nullptr;
-  screenmode = uint8_t(m);  // the mode in force; the configured choice stays as the user set it
+  cfg_screenmode_in_force(uint8_t(m));
   video_buffer_w = uint16_t(video_mode_table[m].buffer_w);
   video_buffer_h = uint16_t(video_mode_table[m].buffer_h);
   render_output_tables_build();  // the screen's pixel format may differ from the default

@@ -49,8 +49,9 @@ uint8_t* video_render_target_create(int depth, int width, int height, int border
                                     video_render_target_rec* rec);
 // The brightness and mosaic tables and the output pixel tables.
 void video_init_tables();
-// Sets screen mode 0-5 (falling back to the configured mode, then 640x480 twice); returns the
-// back buffer, or null when no mode can be set.
+// Sets screen mode 0-5, falling back to the mode in force (screenmode: the last one set, or the
+// configured one before any was), then to 640x480 twice; returns the back buffer, or null when no
+// mode can be set.
 BITMAP* gui_set_video_mode(unsigned mode);
 // Shows the finished picture (called at V-blank start of a drawn frame).
 void video_present_frame();

@@ -112,42 +112,21 @@ static bool cmdline_is_switch(const char* w) {
   return !std::strchr(w + 1, '/') && stat(w, &st) != 0;
 }
 
-static bool cmdline_has_control_chars(const char* s) {
-  for (; *s; s++)
-    if (std::iscntrl(static_cast<unsigned char>(*s))) return true;
-  return false;
-}
-
-// What a value switch may store; the value is the word after it.
-enum class cmdline_value_check { path, extension };
-
 // Returns the value word, or null after printing why it is refused.
-static const char* cmdline_take_value(int argc, char** argv, int& i, cmdline_value_check kind) {
+static const char* cmdline_take_value(int argc, char** argv, int& i, cfg_value_kind kind) {
   const char* sw = argv[i];
+  bool folder = kind == cfg_value_kind::folder;
   if (i + 1 >= argc) {
-    std::printf(kind == cmdline_value_check::path ? "Missing path for switch: %s\n" : "Invalid switch: %s\n", sw);
+    std::printf(folder ? "Missing path for switch: %s\n" : "Invalid switch: %s\n", sw);
     return nullptr;
   }
   const char* value = argv[++i];
-  size_t len = std::strlen(value);
-  if (kind == cmdline_value_check::path && len > 259) {
-    std::printf("Path too long: %s\n", value);
-    return nullptr;
+  switch (cfg_check_value(value, kind)) {
+    case cfg_value_fault::none: return value;
+    case cfg_value_fault::too_long: std::printf(folder ? "Path too long: %s\n" : "Extension too long: %s\n", value); break;
+    default: std::printf("Invalid switch: %s\n", sw); break;
   }
-  if (kind == cmdline_value_check::extension && len > 254) {
-    std::printf("Extension too long: %s\n", value);
-    return nullptr;
-  }
-  // A line break would add lines to the settings file; a separator or ".." in the extension
-  // would put save files outside the save directory.
-  bool unsafe = cmdline_has_control_chars(value) ||
-                (kind == cmdline_value_check::extension &&
-                 (std::strpbrk(value, "/\\") || std::strstr(value, "..")));
-  if (unsafe) {
-    std::printf("Invalid switch: %s\n", sw);
-    return nullptr;
-  }
-  return value;
+  return nullptr;
 }
 
 static void cmdline_store(char* dst, size_t size, const char* value) {
@@ -219,7 +198,7 @@ static cmdline_result cmdline_switch(int argc, char** argv, int& i) {
       return cmdline_result::next;
     case 'r': {
       if (!is("romdir")) return cmdline_result::invalid;
-      const char* v = cmdline_take_value(argc, argv, i, cmdline_value_check::path);
+      const char* v = cmdline_take_value(argc, argv, i, cfg_value_kind::folder);
       if (!v) return cmdline_result::stop;
       cmdline_store(romdirectory, sizeof romdirectory, v);
       return cmdline_result::next;
@@ -227,7 +206,7 @@ static cmdline_result cmdline_switch(int argc, char** argv, int& i) {
     case 's': {
       if (is("savedir") || is("saveext")) {
         bool dir = is("savedir");
-        const char* v = cmdline_take_value(argc, argv, i, dir ? cmdline_value_check::path : cmdline_value_check::extension);
+        const char* v = cmdline_take_value(argc, argv, i, dir ? cfg_value_kind::folder : cfg_value_kind::extension);
         if (!v) return cmdline_result::stop;
         if (dir)
           cmdline_store(savedirectory, sizeof savedirectory, v);
@@ -302,6 +281,6 @@ int cmdline_parse(int argc, char** argv, const char** names, int most) {
   if (cfg_save())
     std::printf("Configuration updated\n");
   else
-    std::printf("Configuration could not be written to %s\n", cfg_file_path);
+    cfg_report_unwritten();
   return 1;
 }

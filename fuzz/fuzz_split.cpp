@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size -= length;
   }
   for (int stale = part + 1; stale <= 7; stale++) unlink(fuzz_path("game." + std::to_string(stale)).c_str());
-  if (part) cart_load_split(fuzz_path("game.1").c_str());
+  cart_load_failure.clear();
+  if (part) fuzz_check_refusal(cart_load_split(fuzz_path("game.1").c_str()));
   return 0;
 }

@@ -3,15 +3,31 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
-static const std::string& fuzz_dir() {
-  static const std::string dir = [] {
+#include "cart/cart.h"
+
+namespace {
+// The folder is removed when the target ends by returning from its run; a crash, a timeout or an
+// interrupt ends the process at once and leaves it with the input that was being read.
+struct fuzz_scratch {
+  std::string path;
+  fuzz_scratch() {
     auto d = std::filesystem::temp_directory_path() / ("zofnel-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(d);
-    return d.string();
-  }();
-  return dir;
+    path = d.string();
+  }
+  ~fuzz_scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+}  // namespace
+
+static const std::string& fuzz_dir() {
+  static const fuzz_scratch dir;
+  return dir.path;
 }
 
 std::string fuzz_path(const std::string& name) { return fuzz_dir() + "/" + name; }
@@ -30,4 +46,8 @@ void fuzz_quiet() {
   static bool done = false;
   if (!done) std::freopen("/dev/null", "w", stdout);
   done = true;
+}
+
+void fuzz_check_refusal(uint8_t loaded) {
+  if (!loaded && cart_load_failure.empty()) std::abort();
 }

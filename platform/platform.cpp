@@ -4,6 +4,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +77,17 @@ int plat_set_window_mode(int width, int height) {
 
 void plat_set_text_mode() {
   if (system_driver) set_gfx_mode(GFX_TEXT, 0, 0, 0, 0);
+}
+
+std::string plat_error_words(int error) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return "permission denied";
+    case ENAMETOOLONG: return "the name is too long";
+  }
+  std::string words = std::strerror(error);
+  if (!words.empty()) words[0] = char(std::tolower(static_cast<unsigned char>(words[0])));
+  return words;
 }
 
 void plat_wait_console_key() {

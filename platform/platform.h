@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Brings the game library up with its system autodetection. Returns 0 on success; otherwise a
 // one-line reason (the library's own text when it gives one) is in plat_start_error().
@@ -50,6 +51,10 @@ void fnmerge(char* path, const char* drive, const char* dir, const char* name, c
 int plat_set_window_mode(int width, int height);
 // Back to the console (closes the window).
 void plat_set_text_mode();
+
+// The system's reason for a failed file operation, as words that follow a colon: "permission
+// denied", "the name is too long", or the system's own text.
+std::string plat_error_words(int error);
 
 // Waits for one key on the terminal, without echo or line editing. Returns at once when
 // standard input is not a terminal (a script or a test is driving the program).

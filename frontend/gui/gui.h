@@ -32,7 +32,9 @@ void gui_set_palettes();
 extern GuiWindow* gui_root;
 extern GuiFramedWindow *gui_win_menu, *gui_win_files, *gui_win_modes, *gui_win_configure, *gui_win_controllers,
     *gui_win_sound, *gui_win_keys, *gui_win_rom_info, *gui_win_hw_status, *gui_win_dma_status, *gui_win_voices,
-    *gui_win_bg_windows;
+    *gui_win_bg_windows, *gui_win_message;
+// The message window's size in text cells.
+constexpr int gui_message_cells = 48, gui_message_rows = 5;
 // 1 when a window cannot be made, else 0.
 int gui_build_windows();
 void gui_destroy_windows();
@@ -46,6 +48,8 @@ struct GuiDirEntry {
 };
 extern GuiDirEntry* gui_dir_entries;
 extern int32_t gui_dir_capacity;
+// The errno of the last listing's folder read, 0 when it could be read.
+extern int gui_dir_read_error;
 // Lists the working directory: "..", the files, then the directories, each group sorted by name
 // regardless of case. Returns the number of entries; `first_directory` becomes the index of the
 // first directory (the count of files plus one).
@@ -69,6 +73,16 @@ void gui_key_capture_callback(int scancode);
 
 // The scancode of the next key read (waits, resting between looks).
 int gui_read_key();
+
+// ---- messages ----
+
+// Paragraphs wrapped at word boundaries to the message window's width (a longer word is cut into
+// pieces); no more lines than the window holds.
+std::vector<std::string> gui_message_lines(const std::vector<std::string>& paragraphs);
+// What is shown when Load ROM failed on `path`: the failure with the file's name, then its reason.
+std::vector<std::string> gui_load_failure_lines(const std::string& path);
+// Why the file selector cannot open a folder (`listing`: entered, but its entries cannot be read).
+std::string gui_folder_failure_text(const std::string& folder, int error, bool listing);
 
 // ---- dialog rules as state functions ----
 

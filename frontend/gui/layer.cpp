@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@ BITMAP* gui_joypad_picture;
 
 GuiDirEntry* gui_dir_entries;
 int32_t gui_dir_capacity = 1024;
+int gui_dir_read_error;
 
 const char* gui_create_buffer() {
   if (!gui_dir_entries) gui_dir_entries = static_cast<GuiDirEntry*>(std::malloc(sizeof(GuiDirEntry) * size_t(gui_dir_capacity)));
@@ -79,12 +81,13 @@ void gui_set_palettes() {
 GuiWindow* gui_root;
 GuiFramedWindow *gui_win_menu, *gui_win_files, *gui_win_modes, *gui_win_configure, *gui_win_controllers,
     *gui_win_sound, *gui_win_keys, *gui_win_rom_info, *gui_win_hw_status, *gui_win_dma_status, *gui_win_voices,
-    *gui_win_bg_windows;
+    *gui_win_bg_windows, *gui_win_message;
 static GuiPicture* gui_joypad_object;
 
 // The fills live for the whole run; the configure window's is shared with the controllers window.
-static GuiFill gui_fills[12] = {GuiFill(0),   GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247),
-                                GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247)};
+static GuiFill gui_fills[13] = {GuiFill(0),   GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247),
+                                GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247), GuiFill(247),
+                                GuiFill(247), GuiFill(247), GuiFill(247)};
 
 namespace {
 struct gui_window_spec {
@@ -100,6 +103,7 @@ const gui_window_spec gui_window_specs[] = {
     {&gui_win_keys, 29, 34, 168, 104, 6},             {&gui_win_rom_info, 10, 70, 33 * 6, 7 * 6, 7},
     {&gui_win_hw_status, 10, 70, 33 * 6, 9 * 6, 8},   {&gui_win_dma_status, 10, 70, 33 * 6, 9 * 6, 9},
     {&gui_win_voices, 8, 70, 48 * 6, 9 * 6, 10},      {&gui_win_bg_windows, 8, 70, 48 * 6, 9 * 6, 11},
+    {&gui_win_message, 14, 100, gui_message_cells * 6, gui_message_rows * 6, 12},
 };
 }  // namespace
 
@@ -179,7 +183,9 @@ int gui_read_directory(const char* pattern, GuiDirEntry*& entries, int32_t& firs
   };
   // ".." comes first even when the directory cannot be read, so the selector can always leave.
   store("..", 4096, 0x10);
-  if (DIR* d = opendir(".")) {
+  DIR* d = opendir(".");
+  gui_dir_read_error = d ? 0 : errno;
+  if (d) {
     while (dirent* ent = readdir(d)) {
       const char* name = ent->d_name;
       // Names starting with a dot are hidden files here; "." and ".." are never listed twice.

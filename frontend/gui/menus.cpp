@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -62,6 +63,59 @@ static void gui_draw_list(GuiWindow* w, int count, int current, Text text) {
   }
 }
 
+// ---- messages ----
+
+std::vector<std::string> gui_message_lines(const std::vector<std::string>& paragraphs) {
+  const size_t cells = gui_message_cells;
+  std::vector<std::string> lines;
+  for (const std::string& text : paragraphs) {
+    std::string line;
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = std::min(text.find(' ', at), text.size());
+      std::string word = text.substr(at, end - at);
+      at = end + 1;
+      if (word.empty()) continue;
+      if (!line.empty() && line.size() + 1 + word.size() > cells) {
+        lines.push_back(line);
+        line.clear();
+      }
+      while (word.size() > cells) {
+        lines.push_back(word.substr(0, cells));
+        word.erase(0, cells);
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  if (lines.size() > size_t(gui_message_rows)) lines.resize(size_t(gui_message_rows));
+  return lines;
+}
+
+std::vector<std::string> gui_load_failure_lines(const std::string& path) {
+  std::string name = std::filesystem::path(path).filename().string();
+  // Every refusal of the loaders gives a reason; this covers one that did not.
+  std::string reason = cart_load_failure.empty() ? "The ROM image could not be loaded." : cart_load_failure;
+  return gui_message_lines({"Failed to load cartridge ROM: " + name, reason});
+}
+
+std::string gui_folder_failure_text(const std::string& folder, int error, bool listing) {
+  std::string what = "The folder " + folder;
+  if (error == ENOENT || error == ENOTDIR) return what + " does not exist.";
+  return what + (listing ? " cannot be read: " : " cannot be opened: ") + plat_error_words(error) + ".";
+}
+
+// The message over the dialogs that `draw_beneath` draws, until the next key (which it takes).
+template <class Draw>
+static void gui_show_message(Draw draw_beneath, const std::vector<std::string>& lines) {
+  draw_beneath();
+  gui_win_message->redraw();
+  for (size_t i = 0; i < lines.size(); i++)
+    gui_win_message->draw_text_cells(gui_font, lines[i].c_str(), 0, int(i) * gui_font.line_height, gui_message_cells);
+  gui_compose();
+  gui_read_key();
+}
+
 // ---- main menu ----
 
 static const char* const gui_main_items[10] = {"Resume emulation", "Reset emulation", "Load ROM",         "Configure",
@@ -112,8 +166,11 @@ int gui_main_menu() {
         emu_reset();
         return gui_resume();
       case 2:
-        if (const char* path = gui_file_selector())
+        if (const char* path = gui_file_selector()) {
           if (cart_load(path)) return gui_resume();
+          // The loader printed the reason; the earlier game is gone, so Resume now does nothing.
+          gui_show_message(gui_draw_main_stack, gui_load_failure_lines(path));
+        }
         break;
       case 3:
         if (gui_configure_menu() == 0) {
@@ -190,18 +247,28 @@ static std::string gui_current_dir() {
   return ec ? std::string(".") : dir;
 }
 
+// Changes to a folder; the reason it cannot be entered, or "".
+static std::string gui_enter_folder(const std::string& folder) {
+  return chdir(folder.c_str()) == 0 ? std::string() : gui_folder_failure_text(folder, errno, false);
+}
+
 const char* gui_file_selector() {
   clear_keybuf();
   if (gui_file_dir.empty()) gui_file_dir = romdirectory[0] ? romdirectory : ".";
-  if (chdir(gui_file_dir.c_str()) != 0) {
-    // The listing then shows where the program is.
-  }
-  gui_file_dir = gui_current_dir();
+  // A folder that cannot be entered leaves the listing where the program is.
+  std::string problem = gui_enter_folder(gui_file_dir);
   GuiFileView& v = gui_file_view;
   int32_t d = 0;
-  int n = gui_read_directory("*.*", gui_dir_entries, d);
-  gui_file_clamp(v, n);
-  for (;;) {
+  int n = 0;
+  // Lists the working folder; entries that cannot be read are a problem too, unless an earlier
+  // one waits to be shown.
+  auto relist = [&] {
+    gui_file_dir = gui_current_dir();
+    n = gui_read_directory("*.*", gui_dir_entries, d);
+    if (gui_dir_read_error && problem.empty()) problem = gui_folder_failure_text(gui_file_dir, gui_dir_read_error, true);
+    gui_file_clamp(v, n);
+  };
+  auto draw = [&] {
     gui_draw_main_stack();
     gui_win_files->redraw();
     int shown = std::min(gui_file_rows, n - v.top);
@@ -209,6 +276,15 @@ const char* gui_file_selector() {
       const GuiDirEntry& e = gui_dir_entries[v.top + row];
       return e.directory ? "[" + std::string(e.name) + "]" : std::string(e.name);
     });
+  };
+  relist();
+  for (;;) {
+    if (!problem.empty()) {
+      std::printf("%s\n", problem.c_str());
+      gui_show_message(draw, gui_message_lines({problem}));
+      problem.clear();
+    }
+    draw();
     gui_compose();
     int k = gui_read_key();
     if (k == KEY_ESC) return nullptr;
@@ -219,18 +295,15 @@ const char* gui_file_selector() {
     if (n == 0) continue;
     const GuiDirEntry& e = gui_dir_entries[v.top + v.row];
     if (e.directory) {
-      if (chdir(e.name) != 0) {
-        // An unreadable directory: stay and list this one again.
-      }
-      gui_file_dir = gui_current_dir();
-      v = {0, 0};
-      n = gui_read_directory("*.*", gui_dir_entries, d);
-      gui_file_clamp(v, n);
+      // A folder that cannot be entered: stay, and list this one again.
+      problem = gui_enter_folder(e.name);
+      if (problem.empty()) v = {0, 0};
+      relist();
       continue;
     }
     gui_selected_path = gui_file_dir + "/" + e.name;
     if (gui_selected_path.size() > rom_path_limit) {
-      std::printf("Path too long: %s\n", gui_selected_path.c_str());
+      problem = rom_path_too_long_text();
       continue;
     }
     return gui_selected_path.c_str();
@@ -391,11 +464,13 @@ void gui_sound_enter(int item) {
   switch (item) {
     case 0: {
       // Off, mono, stereo, off. The file keeps what the user asked for; a start that fails
-      // shows sound disabled.
+      // shows sound disabled. When nothing shown changed (no sound device: off stays off), the
+      // user changed nothing, and the choice stays as it was.
+      int shown = outputsound;
       int wanted = outputsound == 0 ? 1 : outputsound == 1 ? 2 : 0;
       if (outputsound) snd_stop();
       if (wanted) snd_start(wanted - 1);
-      cfg_outputsound_choice = wanted;
+      if (outputsound != shown) cfg_outputsound_choice = wanted;
       break;
     }
     case 1:

@@ -238,6 +238,59 @@ TEST_F(BatteryTest, SaveFileThatIsAFifoIsNeverOpened) {
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
+// A save that cannot be made names its true cause.
+TEST_F(BatteryTest, FailedSaveNamesItsCause) {
+  const std::string kept = "the existing file could not be read and is kept";
+  struct Case {
+    const char* what;
+    std::string extension, save_dir;
+    bool old_file_unreadable, folder_read_only;
+    std::string file_name;  // of the save, in the folder
+    std::string cause;
+  } cases[] = {
+      {"name too long", std::string(254, 'e'), "", false, false, "save." + std::string(254, 'e'), "the name is too long"},
+      {"folder missing", "SRM", "saves", false, false, "save.SRM", "the folder " + at("saves") + " does not exist"},
+      {"folder read-only", "SRM", "locked", false, true, "save.SRM", "permission denied"},
+      {"old file unreadable", "SRM", "", true, false, "save.SRM", kept},
+  };
+  // Permissions do not bind the superuser (CI runs as root): save as nobody instead.
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    cart_loaded = 0;
+    std::snprintf(saveextension, sizeof saveextension, "%s", c.extension.c_str());
+    std::snprintf(savedirectory, sizeof savedirectory, "%s", c.save_dir.empty() ? "" : at(c.save_dir).c_str());
+    ASSERT_EQ(load(rom()), -1);
+    std::string folder = c.save_dir.empty() ? dir : at(c.save_dir);
+    if (c.folder_read_only) {
+      std::filesystem::create_directory(folder);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                               std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    }
+    if (c.old_file_unreadable) {
+      file("save.SRM", bytes(2048, 1));
+      std::filesystem::permissions(at("save.SRM"), std::filesystem::perms::none);
+    }
+    if (root) {
+      ASSERT_EQ(seteuid(65534), 0);
+    }
+    ::testing::internal::CaptureStdout();
+    int saved = sram_save(sram_path);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    if (root) {
+      ASSERT_EQ(seteuid(0), 0);
+    }
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(out, "Battery RAM not saved to " + folder + "/" + c.file_name + ": " + c.cause + "\n");
+    if (c.old_file_unreadable) {
+      std::filesystem::permissions(at("save.SRM"), std::filesystem::perms::owner_all);
+      EXPECT_EQ(fixture_read(at("save.SRM")), bytes(2048, 1));
+      std::filesystem::remove(at("save.SRM"));
+    }
+  }
+  savedirectory[0] = 0;
+}
+
 TEST_F(BatteryTest, UnwritableFolderKeepsNothingAndSaysSo) {
   file("saves", bytes{1});  // a file where the save folder should be
   std::snprintf(savedirectory, sizeof savedirectory, "%s", at("saves").c_str());

@@ -163,7 +163,9 @@ TEST_F(LoaderTest, LoadsEveryFileForm) {
   EXPECT_CONTAINS(output, "Interleaved HiROM detected");
 }
 
-TEST_F(LoaderTest, BadInputIsRefused) {
+// Every refused file says why, in one line that the menu also shows: through the command line's
+// loader (by name) and through the menu's (by path).
+TEST_F(LoaderTest, EveryFailedLoadSaysWhy) {
   bytes image = fixture_image(0x20000, false);
   bytes gz = fixture_gzip(image);
   bytes gz_truncated(gz.begin(), gz.end() - 40);
@@ -171,36 +173,78 @@ TEST_F(LoaderTest, BadInputIsRefused) {
   gz_bad_crc[gz.size() - 8] ^= 1;
   bytes gz_corrupt = gz;
   for (size_t i = 20; i < 60; i++) gz_corrupt[i] ^= 0x5A;
-  const char* read_error = "The ROM image could not be read: it is corrupt or truncated.";
+  bytes zip = fixture_zip({{"G.SMC", image}});
+  bytes zip_truncated(zip.begin(), zip.begin() + zip.size() / 2);  // the directory at its end is gone
+  bytes jma_pb5 = fixture_jma({{"G.SMC", bytes(0x20000, 1)}}, 0, false);
+  jma_pb5[14] = 225;  // LZMA properties the decoder refuses
+  const std::string read_error = "The ROM image could not be read: it is corrupt or truncated.";
+  const std::string no_data = "The ROM image holds no data.";
   struct {
     const char* name;
     bytes data;
-    const char* message;  // "" when the refusal is silent
-  } cases[] = {
-      {"empty.smc", {}, "The ROM image holds no data."},
-      {"header-only.smc", bytes(512, 0), "The ROM image holds no data."},
+    std::string reason;
+  } files[] = {
+      {"empty.smc", {}, no_data},
+      {"header-only.smc", bytes(512, 0), no_data},
       {"truncated.gz", gz_truncated, read_error},
       {"crc.gz", gz_bad_crc, read_error},
       {"corrupt.gz", gz_corrupt, read_error},
+      {"truncated.zip", zip_truncated, "The ZIP archive is corrupt or truncated."},
       {"crc.zip", fixture_zip({{"G.SMC", image}}, true), read_error},
-      {"bzip2.zip", fixture_zip({{"G.SMC", image}}, false, 12), ""},
-      {"empty.jma", fixture_jma({}, 0, false), ""},
-      {"small.jma", fixture_jma({{"S.SMC", bytes(40 * 1024, 1)}}, 0, false), ""},
-      {"garbage.jma", bytes(100, 0x4A), ""},
+      {"bzip2.zip", fixture_zip({{"G.SMC", image}}, false, 12),
+       "The ZIP archive's first file is encrypted or packed in a way that cannot be read."},
+      {"empty.jma", fixture_jma({}, 0, false), "The JMA archive is corrupt or not a JMA archive."},
+      {"small.jma", fixture_jma({{"S.SMC", bytes(40 * 1024, 1)}}, 0, false),
+       "The JMA archive holds no file large enough to be a ROM image."},
+      {"garbage.jma", bytes(100, 0x4A), "The JMA archive is corrupt or not a JMA archive."},
+      {"v2.jma", fixture_jma({{"G.SMC", image}}, 0, false, 2), "The JMA archive's version is not supported."},
+      {"pb5.jma", jma_pb5, "The JMA archive could not be unpacked: it is corrupt or packed with settings the decoder refuses."},
   };
-  for (const auto& c : cases) {
-    EXPECT_EQ(load(file(c.name, c.data)), 0) << c.name;
-    EXPECT_EQ(cart_loaded, 0) << c.name;
-    if (*c.message) {
-      EXPECT_CONTAINS(output, c.message) << c.name;
-    }
-  }
+  struct Case {
+    std::string name, path, reason;
+  };
+  std::vector<Case> cases;
+  for (const auto& f : files) cases.push_back({f.name, file(f.name, f.data), f.reason});
   std::filesystem::create_directory(at("folder.smc"));
-  EXPECT_EQ(load(at("folder.smc")), 0);
   ASSERT_EQ(mkfifo(at("fifo.smc").c_str(), 0600), 0);
-  EXPECT_EQ(load(at("fifo.smc")), 0);
-  EXPECT_EQ(load(at("missing.smc")), 0);
-  EXPECT_EQ(load(std::string(5000, 'a')), 0);
+  file("locked.smc", image);
+  std::filesystem::permissions(at("locked.smc"), std::filesystem::perms::none);
+  cases.push_back({"folder", at("folder.smc"), "That is a folder, not a file."});
+  cases.push_back({"fifo", at("fifo.smc"), "That is not a regular file."});
+  cases.push_back({"missing", at("missing.smc"), "The file does not exist."});
+  cases.push_back({"vanished folder", at("gone/game.smc"), "The file does not exist."});
+  cases.push_back({"unreadable", at("locked.smc"), "The file cannot be opened: permission denied."});
+  cases.push_back({"too long", "/" + std::string(5000, 'a'), "The path is longer than 4095 characters."});
+  // Permissions do not bind the superuser (CI runs as root): load as nobody instead.
+  const bool root = geteuid() == 0;
+  for (const Case& c : cases)
+    for (bool by_name : {true, false}) {
+      SCOPED_TRACE(c.name + (by_name ? " by name" : " by path"));
+      if (root) {
+        ASSERT_EQ(seteuid(65534), 0);
+      }
+      ::testing::internal::CaptureStdout();
+      int r = by_name ? cart_load_by_name(c.path.c_str()) : cart_load(c.path.c_str());
+      output = ::testing::internal::GetCapturedStdout();
+      if (root) {
+        ASSERT_EQ(seteuid(0), 0);
+      }
+      EXPECT_EQ(r, 0);
+      EXPECT_EQ(cart_loaded, 0);
+      EXPECT_EQ(cart_load_failure, c.reason);
+      // The reason is one line of its own, printed once.
+      size_t at_line = output.find(c.reason + "\n");
+      EXPECT_TRUE(at_line == 0 || (at_line != std::string::npos && output[at_line - 1] == '\n')) << output;
+      EXPECT_EQ(output.find(c.reason, at_line + 1), std::string::npos) << output;
+    }
+  // Only the command line's loader takes names without a file name.
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(cart_load_by_name((dir + "/").c_str()), 0);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(cart_load_failure, "That name holds no file name.");
+  // A load that succeeds leaves no reason behind.
+  ASSERT_EQ(load(file("good.smc", image)), -1);
+  EXPECT_EQ(cart_load_failure, "");
 }
 
 TEST_F(LoaderTest, ShortImageNeverShowsThePreviousHeader) {

@@ -81,10 +81,18 @@ TEST_F(SplitTest, CorruptPartFailsWithOneLine) {
   EXPECT_CONTAINS(output, "The ROM image could not be read");
 }
 
-TEST_F(SplitTest, FirstPartWithoutAHeaderCopyFails) {
+TEST_F(SplitTest, FirstPartWithoutAHeaderCopyFailsAndSaysSo) {
+  const std::string reason = "Part 1 of the split image is too short to hold the ROM header copy at $7FC0.";
   file("game.1", bytes(0x4000, 1));
   file("game.2", bytes(0x4000, 2));
   EXPECT_EQ(load(at("game.1")), 0);
+  EXPECT_EQ(cart_load_failure, reason);
+  EXPECT_CONTAINS(output, "\n" + reason + "\n");
+  // One byte short of the copy's end, behind a copier header.
+  bytes first(512 + 0x7FDF, 0);
+  file("game.1", first);
+  EXPECT_EQ(load(at("game.1")), 0);
+  EXPECT_EQ(cart_load_failure, reason);
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST(CommandLine, ConfigurationThatCannotBeWrittenIsReported) {
   std::snprintf(cfg_file_path, sizeof cfg_file_path, "%s", dir.file("missing/zofnel.cfg").c_str());
   ParseRun run = run_parse({"-cli", "-pb"});
   EXPECT_EQ(run.result, 1);
-  EXPECT_EQ(run.output, std::string("Configuration could not be written to ") + cfg_file_path + "\n");
+  EXPECT_EQ(run.output, std::string("Configuration could not be written to ") + cfg_file_path + ": no such file or directory\n");
 }
 
 }  // namespace

@@ -3,10 +3,13 @@
 #include <allegro/internal/aintern.h>
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cart/sram.h"
 #include "frontend/config.h"
 #include "frontend/input.h"
 #include "platform/platform.h"
@@ -101,30 +104,64 @@ const std::vector<ReaderCase> reader_cases = {
     // Key lists.
     {"a short key list gives the whole default", "[input]\nsnes_pad_1_keys=1 2 3\n", "0.853", 0,
      [] { for (int i = 0; i < 12; i++) EXPECT_EQ(snes_pad_1_keys[i], default_keys[i]); }},
-    {"a full key list, codes kept within the key table",
+    {"a full key list: codes outside the controls are kept as no control, within 32 bits",
      "[input]\nsnes_pad_2_keys=1 2 3 4 5 6 7 8 9 -1025 99999999999 -99999\n", "0.853", 0,
      [] {
        for (int i = 0; i < 9; i++) EXPECT_EQ(snes_pad_2_keys[i], i + 1);
        EXPECT_EQ(snes_pad_2_keys[9], -1025);
-       EXPECT_EQ(snes_pad_2_keys[10], input_key_code_max);
-       EXPECT_EQ(snes_pad_2_keys[11], input_joy_code_min);
+       EXPECT_EQ(snes_pad_2_keys[10], INT32_MAX);
+       EXPECT_EQ(snes_pad_2_keys[11], -99999);
        for (int i = 0; i < 12; i++) EXPECT_EQ(snes_pad_1_keys[i], default_keys[i]);
      }},
-    // Strings are cut, never overrun.
-    {"a long save extension is cut to 254 characters", nullptr, "0.853", 0,
-     [] { EXPECT_EQ(std::string(saveextension), std::string(254, 'e')); }},
 };
 
 TEST(ConfigFile, ReaderEdgeCases) {
   ScratchDir dir;
   for (const ReaderCase& c : reader_cases) {
     SCOPED_TRACE(c.name);
-    std::string text = c.text ? make_file(c) : std::string("[base]\nversion=0.853\n[paths]\nsaveextension=") + std::string(300, 'e') + "\n";
-    frontend_test_select_config(dir, text);
+    frontend_test_select_config(dir, make_file(c));
     input_mouse_present = c.mouse_buttons;
     cfg_load();
     c.check();
   }
+}
+
+// The folders and the save extension pass the command line's rules or keep their defaults, with
+// one line that names the setting; the battery RAM's file name is then built from what is kept.
+TEST(ConfigFile, PathValuesFollowTheCommandLinesRules) {
+  const std::string e255(255, 'e'), e254(254, 'e'), d260 = "/" + std::string(259, 'd');
+  struct Case {
+    std::string key, value;
+    const char* fault;  // null: the value is taken
+    std::string save_name;  // for the ROM /roms/game.smc
+  } cases[] = {
+      {"saveextension", e255, "is longer than 254 characters", "/roms/game.SRM"},
+      {"saveextension", e254, nullptr, "/roms/game." + e254},
+      {"saveextension", "../x", "holds a folder separator or \"..\"", "/roms/game.SRM"},
+      {"saveextension", "sav/x", "holds a folder separator or \"..\"", "/roms/game.SRM"},
+      {"saveextension", "S\tM", "holds a control character", "/roms/game.SRM"},
+      {"saveextension", ".SAV", nullptr, "/roms/game.SAV"},
+      {"savedirectory", d260, "is longer than 259 characters", "/roms/game.SRM"},
+      {"savedirectory", "/saves\x01", "holds a control character", "/roms/game.SRM"},
+      {"savedirectory", "/saves/../x", nullptr, "/saves/../x/game.SRM"},
+      {"romdirectory", d260, "is longer than 259 characters", "/roms/game.SRM"},
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key + " " + std::to_string(c.value.size()));
+    frontend_test_select_config(dir, "[base]\nversion=0.853\n[paths]\n" + c.key + "=" + c.value + "\n");
+    testing::internal::CaptureStdout();
+    cfg_load();
+    std::string out = testing::internal::GetCapturedStdout();
+    if (c.fault)
+      EXPECT_EQ(out, "The " + c.key + " in " + cfg_file_path + " " + c.fault + "; the default is used instead.\n");
+    else
+      EXPECT_EQ(out, "");
+    std::string name;
+    EXPECT_EQ(sram_build_path(name, "/roms/game.smc", saveextension), 0);
+    EXPECT_EQ(name, c.save_name);
+  }
+  EXPECT_STREQ(romdirectory, "");
 }
 
 TEST(ConfigFile, CpuDependentDefaults) {
@@ -177,27 +214,84 @@ TEST(ConfigFile, WriterKeepsTheChoiceNotAFallback) {
   ScratchDir dir;
   frontend_test_select_config(dir, "[base]\nversion=0.853\n[display]\nscreenmode=4\n[hardware]\noutputsound=2\n");
   cfg_load();
-  screenmode = 2;   // the mode setter fell back
-  outputsound = 0;  // the sound start failed
+  cfg_screenmode_in_force(2);  // the mode setter fell back
+  outputsound = 0;             // the sound start failed
   ASSERT_TRUE(cfg_save());
   std::string text = read_text_file(cfg_file_path);
   EXPECT_NE(text.find("\nscreenmode=4\n"), std::string::npos);
   EXPECT_NE(text.find("\noutputsound=2\n"), std::string::npos);
 }
 
-TEST(ConfigFile, UnwritablePlaceLeavesNothingBehind) {
+// A screen mode that names no mode is no choice: what the mode setter put in its place is
+// written back, so the next start does not fall back again.
+TEST(ConfigFile, ModeThatNamesNoModeIsWrittenBackAsTheModeSet) {
+  struct Case {
+    const char* file;
+    int switch_mode;  // -m given on the command line, or -1
+    uint8_t read, set, written;
+  } cases[] = {
+      {"[display]\nscreenmode=255\n", -1, 255, 2, 2},                 // no version: not clamped
+      {"[base]\nversion=0.842\n[display]\nscreenmode=7\n", -1, 7, 0, 0},
+      {"[base]\nversion=0.853\n[display]\nscreenmode=3\n", 9, 9, 2, 2},  // -m9
+      {"[base]\nversion=0.853\n[display]\nscreenmode=5\n", -1, 5, 2, 5},  // a mode the screen refused
+  };
+  ScratchDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    frontend_test_select_config(dir, c.file);
+    cfg_load();
+    if (c.switch_mode >= 0) cfg_set_screenmode(uint8_t(c.switch_mode));
+    EXPECT_EQ(screenmode, c.read);
+    cfg_screenmode_in_force(c.set);
+    EXPECT_EQ(screenmode, c.set);
+    ASSERT_TRUE(cfg_save());
+    EXPECT_NE(read_text_file(cfg_file_path).find("\nscreenmode=" + std::to_string(c.written) + "\n"), std::string::npos);
+  }
+}
+
+// Codes outside the controls read as no control, whatever is held, and go back to the file as
+// they came.
+TEST(ConfigFile, PadCodesOutsideTheControlsReadReleasedAndAreWrittenBack) {
+  ScratchDir dir;
+  // -4608 would be joystick 5, button 1.
+  const char* list = "99999 127 2147483647 -4608 -99999 -2147483648 1 2 3 4 5 6";
+  frontend_test_select_config(dir, std::string("[base]\nversion=0.853\n[input]\nsnes_pad_1_keys=") + list + "\n");
+  cfg_load();
+  std::memset(const_cast<char*>(key), 1, KEY_MAX);  // every key held
+  num_joysticks = MAX_JOYSTICKS;                      // and joysticks beyond the four codes name
+  for (int j = 0; j < MAX_JOYSTICKS; j++) {
+    joy[j].num_buttons = MAX_JOYSTICK_BUTTONS;
+    for (auto& b : joy[j].button) b.b = 1;
+  }
+  for (int i = 0; i < 6; i++) EXPECT_FALSE(input_control_pressed(snes_pad_1_keys[i])) << snes_pad_1_keys[i];
+  EXPECT_EQ(input_build_pad(snes_pad_1_keys) & 0x0F00, 0);  // the directions name no control
+  std::memset(const_cast<char*>(key), 0, KEY_MAX);
+  num_joysticks = 0;
+  std::memset(joy, 0, sizeof(JOYSTICK_INFO) * MAX_JOYSTICKS);
+  ASSERT_TRUE(cfg_save());
+  EXPECT_NE(read_text_file(cfg_file_path).find(std::string("\nsnes_pad_1_keys=") + list + "\n"), std::string::npos);
+}
+
+TEST(ConfigFile, UnwritablePlaceLeavesNothingBehindAndSaysWhy) {
   ScratchDir dir;
   frontend_test_select_config(dir, "");
   cfg_load();
+  auto reported = [] {
+    testing::internal::CaptureStdout();
+    cfg_report_unwritten();
+    return testing::internal::GetCapturedStdout();
+  };
   // The settings path names a folder: the new file cannot replace it.
   std::filesystem::create_directory(dir.file("taken"));
   std::snprintf(cfg_file_path, sizeof cfg_file_path, "%s", dir.file("taken").c_str());
   EXPECT_FALSE(cfg_save());
   EXPECT_TRUE(std::filesystem::is_directory(dir.file("taken")));
   EXPECT_FALSE(std::filesystem::exists(dir.file("taken.new")));
+  EXPECT_EQ(reported(), "Configuration could not be written to " + dir.file("taken") + ": is a directory\n");
   // A folder that does not exist.
   std::snprintf(cfg_file_path, sizeof cfg_file_path, "%s", dir.file("missing/zofnel.cfg").c_str());
   EXPECT_FALSE(cfg_save());
+  EXPECT_EQ(reported(), "Configuration could not be written to " + dir.file("missing/zofnel.cfg") + ": no such file or directory\n");
 }
 
 }  // namespace

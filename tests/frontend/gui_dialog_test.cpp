@@ -2,6 +2,7 @@
 #include <allegro.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "cart/cart.h"
@@ -123,6 +124,15 @@ TEST(GuiSound, ItemsAndAFailedStart) {
   gui_sound_enter(0);  // no sound driver here: the start fails
   EXPECT_EQ(gui_sound_text(0), "Sound Disabled");
   EXPECT_EQ(outputsound, 0);
+  // Without a device, stereo chosen in the file shows as disabled; Enter changes nothing shown,
+  // so the choice written back stays stereo, however often it is pressed.
+  for (int choice : {1, 2}) {
+    cfg_set_outputsound(choice);
+    outputsound = 0;
+    for (int presses = 0; presses < 3; presses++) gui_sound_enter(0);
+    EXPECT_EQ(gui_sound_text(0), "Sound Disabled");
+    EXPECT_EQ(cfg_outputsound_choice, choice);
+  }
   sound_bits = 16;
   gui_sound_enter(1);
   EXPECT_EQ(gui_sound_text(1), "Sample size:  8-bit");
@@ -173,6 +183,48 @@ TEST(GuiDefineKeys, EscapeStopsWithTheControlsSoFarChanged) {
   EXPECT_EQ(asked, 5);
   const int32_t expected[12] = {1, 2, 3, 4, 104, 105, 106, 107, 108, 109, 110, 111};
   EXPECT_EQ(std::memcmp(codes, expected, sizeof codes), 0);
+}
+
+TEST(GuiMessage, ParagraphsWrapAtWordsWithinTheWindow) {
+  const std::string w48(48, 'w');
+  struct Case {
+    std::vector<std::string> paragraphs;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"Short."}, {"Short."}},
+      {{"Two", "paragraphs"}, {"Two", "paragraphs"}},
+      // 48 cells fill a line; the next word starts the next one.
+      {{std::string(43, 'a') + " bbbb cc"}, {std::string(43, 'a') + " bbbb", "cc"}},
+      {{w48 + "x"}, {w48, "x"}},             // a word too long is cut
+      {{"a " + w48 + "xy z"}, {"a", w48, "xy z"}},
+      {{"  spaces   between  "}, {"spaces between"}},
+      {{"1", "2", "3", "4", "5", "6"}, {"1", "2", "3", "4", "5"}},  // no more rows than the window
+      {{""}, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gui_message_lines(c.paragraphs), c.lines) << c.paragraphs[0];
+}
+
+TEST(GuiMessage, FailedLoadShowsTheFileAndTheLoadersReason) {
+  cart_load_failure = "The ZIP archive is corrupt or truncated.";
+  EXPECT_EQ(gui_load_failure_lines("/some/where/game.zip"),
+            (std::vector<std::string>{"Failed to load cartridge ROM: game.zip", "The ZIP archive is corrupt or truncated."}));
+  cart_load_failure.clear();
+  EXPECT_EQ(gui_load_failure_lines("/x/y.sfc")[1], "The ROM image could not be loaded.");
+}
+
+TEST(GuiMessage, FolderFailures) {
+  struct Case {
+    int error;
+    bool listing;
+    const char* text;
+  } cases[] = {
+      {ENOENT, false, "The folder roms does not exist."},
+      {ENOTDIR, false, "The folder roms does not exist."},
+      {EACCES, false, "The folder roms cannot be opened: permission denied."},
+      {EACCES, true, "The folder roms cannot be read: permission denied."},
+      {EIO, false, "The folder roms cannot be opened: input/output error."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(gui_folder_failure_text("roms", c.error, c.listing), c.text);
 }
 
 TEST(GuiStatus, ScreensShowTheRecords) {

@@ -149,6 +149,33 @@ TEST_F(InputTest, F10PauseEndedByF11LeavesF11Armed) {
   EXPECT_EQ(video_show_fps, 0xFF);
 }
 
+TEST_F(InputTest, F10PauseEndedByF10WaitsForItsReleaseAndDoesNotPauseAgain) {
+  static int passes, resumed_at;
+  passes = 0;
+  resumed_at = 0;
+  input_wait = [] {
+    passes++;
+    if (passes == 2) key[KEY_F10] = 0;  // the pausing press released
+    if (passes == 4) key[KEY_F10] = 1;  // the resuming press
+    if (passes == 7) {
+      key[KEY_F10] = 0;
+      resumed_at = passes;
+    }
+  };
+  timer_frame_ticks = 9;
+  press(KEY_F10);
+  EXPECT_EQ(input_hotkeys(), 0);
+  EXPECT_EQ(passes, 7);  // held over three more waits before the game went on
+  EXPECT_EQ(resumed_at, 7);
+  EXPECT_EQ(timer_frame_ticks, 0u);
+  input_wait = [] {
+    ADD_FAILURE() << "paused again";
+    key[KEY_F10] = 0;
+    key[KEY_F11] = 1;  // ends the unwanted pause, so a failure never hangs
+  };
+  EXPECT_EQ(input_hotkeys(), 0);
+}
+
 // Keys of the default pad layout are irrelevant here: each case names its own codes.
 const int32_t pad_codes[12] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT, KEY_A, KEY_B,
                                KEY_X,  KEY_Y,    KEY_L,    KEY_R,     KEY_S, KEY_D};
@@ -224,6 +251,59 @@ TEST(InputCodes, EncodingAndNames) {
   char tiny[4];
   input_control_name(input_button_code(3, 255), tiny, sizeof tiny);
   EXPECT_STREQ(tiny, "J4B");
+}
+
+// A keyboard driver as the X11 one answers: letters and digits type themselves, the brackets and
+// the tilde key type nothing, and some keys have names of their own.
+int fake_ascii(int scancode) {
+  if (scancode >= KEY_A && scancode <= KEY_Z) return 'a' + scancode - KEY_A;
+  if (scancode >= KEY_0 && scancode <= KEY_9) return '0' + scancode - KEY_0;
+  return scancode == KEY_ESC ? 27 : 0;
+}
+const char* fake_name(int scancode) {
+  switch (scancode) {
+    case KEY_OPENBRACE: return "bracketleft";
+    case KEY_CLOSEBRACE: return "bracketright";
+    case KEY_TILDE: return "grave";
+  }
+  return nullptr;  // the library's own table then
+}
+
+// Every code a control can be defined as, and every code that names none, has a name to show.
+TEST(InputNames, EveryScancodeHasAVisibleName) {
+  frontend_test_start_library();
+  KEYBOARD_DRIVER fake{};
+  fake.scancode_to_ascii = fake_ascii;
+  fake.scancode_to_name = fake_name;
+  struct Case {
+    int32_t code;
+    const char* with_driver;
+    const char* without_driver;
+  } cases[] = {
+      {KEY_A, "A", "A"},
+      {KEY_OPENBRACE, "bracketleft", "KEY65"},  // the default Select
+      {KEY_CLOSEBRACE, "bracketright", "KEY66"},  // the default Start
+      {KEY_TILDE, "grave", "KEY60"},
+      {KEY_ESC, "ESC", "ESC"},
+      {KEY_F10, "F10", "F10"},
+      {0, "(none)", "(none)"},
+      {99999, "(none)", "(none)"},
+      {-99999, "(none)", "(none)"},
+  };
+  char name[32];
+  for (KEYBOARD_DRIVER* driver : {static_cast<KEYBOARD_DRIVER*>(nullptr), &fake}) {
+    KEYBOARD_DRIVER* saved = keyboard_driver;
+    keyboard_driver = driver;
+    for (const Case& c : cases) {
+      input_control_name(c.code, name, sizeof name);
+      EXPECT_STREQ(name, driver ? c.with_driver : c.without_driver) << c.code;
+    }
+    for (int32_t code = 0; code <= input_key_code_max; code++) {
+      input_control_name(code, name, sizeof name);
+      EXPECT_NE(name[0], 0) << "scancode " << code << (driver ? " with" : " without") << " a driver";
+    }
+    keyboard_driver = saved;
+  }
 }
 
 TEST_F(InputTest, JoystickControlsAndAbsentOnesReadReleased) {

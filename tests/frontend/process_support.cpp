@@ -1,6 +1,7 @@
 #include "tests/frontend/process_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -66,7 +67,8 @@ std::string virtual_display() {
   return server.display;
 }
 
-RunningProgram start_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display) {
+RunningProgram start_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display,
+                             bool as_nobody) {
   std::string out_path = dir.file("stdout.txt");
   pid_t pid = fork();
   if (pid == 0) {
@@ -77,6 +79,8 @@ RunningProgram start_program(const ScratchDir& dir, const std::vector<std::strin
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
+    if (as_nobody && geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+      _exit(125);
     // The sound drivers the library probes leave allocations behind in modules they unload;
     // the leak report of a sanitizer build would turn every exit status into a failure.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 0);

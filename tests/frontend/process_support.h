@@ -22,12 +22,14 @@ struct ProcessResult {
 ProcessResult run_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display,
                           int limit_seconds = 30);
 
-// The same in two steps: start the program, later wait for its end.
+// The same in two steps: start the program, later wait for its end. `as_nobody` runs it as the
+// user nobody when the tests run as root, whom permissions do not bind.
 struct RunningProgram {
   int pid;
   std::string out_path;
 };
-RunningProgram start_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display);
+RunningProgram start_program(const ScratchDir& dir, const std::vector<std::string>& args, const std::string& display,
+                             bool as_nobody = false);
 ProcessResult wait_program(const RunningProgram& program, int limit_seconds = 30);
 
 // A tool run through the shell; its exit status.

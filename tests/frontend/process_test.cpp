@@ -84,6 +84,13 @@ struct WindowKeys {
   bool wait_for_window() const {
     return run_shell(x + "search --sync --onlyvisible --name '^Zofnel$' >/dev/null") == 0;
   }
+  // Holds ESC on the window until the program ends (without the menu, ESC shuts it down).
+  ProcessResult escape_until_end(const RunningProgram& program) const {
+    run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
+    ProcessResult r = wait_program(program);
+    run_shell(x + "keyup Escape");
+    return r;
+  }
   void press(const std::string& name) const {
     for (int attempt = 0; attempt < 5; attempt++) {
       if (run_shell(x + "search --onlyvisible --name '^Zofnel$' windowfocus --sync keydown " + name + " 2>/dev/null") == 0) break;
@@ -108,10 +115,15 @@ TEST_F(ProgramTest, WithoutRomTheMenuComesUpAndTheExitReportFollows) {
   EXPECT_NE(read_text_file(dir.file("zofnel.cfg")).find("# Zofnel Configuration file\n"), std::string::npos);
 }
 
-TEST_F(ProgramTest, RomThatCannotBeLoaded) {
-  ProcessResult r = run_program(dir, {"-cli", "missing.sfc"}, display);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, banner + "Attempting to load missing.sfc\nFailed to load cartridge ROM: missing.sfc\n");
+TEST_F(ProgramTest, RomThatCannotBeLoadedSaysWhy) {
+  std::filesystem::create_directory(dir.path / "folder.sfc");
+  const std::pair<std::string, std::string> cases[] = {{"missing.sfc", "The file does not exist."},
+                                                       {"folder.sfc", "That is a folder, not a file."}};
+  for (const auto& [name, reason] : cases) {
+    ProcessResult r = run_program(dir, {"-cli", name}, display);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, banner + "Attempting to load " + name + "\n" + reason + "\nFailed to load cartridge ROM: " + name + "\n");
+  }
   EXPECT_FALSE(settings_written());
 }
 
@@ -154,12 +166,10 @@ TEST_F(ProgramTest, RomRunsUntilEscapeThenReportsInOrder) {
   RunningProgram program = start_program(dir, {"-cli", rom}, display);
   // The window appears once the ROM is loaded and the screen mode is set; then ESC is held
   // until the program has seen it.
-  std::string x = "DISPLAY=" + display + " timeout 20 xdotool ";
-  ASSERT_EQ(run_shell(x + "search --sync --name '^Zofnel$' >/dev/null"), 0);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
   run_shell("sleep 1");
-  run_shell(x + "search --name '^Zofnel$' windowfocus --sync keydown Escape");
-  ProcessResult r = wait_program(program);
-  run_shell(x + "keyup Escape");
+  ProcessResult r = keys.escape_until_end(program);
   EXPECT_EQ(r.status, 0) << r.out;
   size_t dump = r.out.find("\n65c816 registers\n");
   size_t thanks = r.out.find("\nThanks for using Zofnel - look out for future releases.\n");
@@ -326,6 +336,120 @@ TEST_F(ProgramTest, WindowShowsThePictureInPlace) {
   EXPECT_FALSE(red(pixel(576, 200))) << pixel(576, 200);    // right of the picture
   EXPECT_FALSE(red(pixel(400, 119))) << pixel(400, 119);    // above it
   EXPECT_FALSE(red(pixel(400, 344))) << pixel(400, 344);    // below it: rows a 224-line frame leaves black
+}
+
+}  // namespace
+
+namespace {
+
+// F10 pauses until F10 is pressed again; the resuming press is still down on the next frames,
+// and the game must go on all the same: the picture moves again and ESC reaches the menu.
+TEST_F(ProgramTest, SecondF10ResumesTheGame) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool or ImageMagick's import is not available";
+  std::string rom = copy_rom(dir, "obj_scene");  // sprites move in every frame
+  // A slow build on a busy machine still draws every other frame, so the picture moves between
+  // two screenshots.
+  write_text_file(dir.file("zofnel.cfg"), "[base]\nversion=0.853\n[display]\nmaxframeskip=1\n");
+  RunningProgram program = start_program(dir, {rom}, display);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
+  run_shell("sleep 1");
+  auto two_shots = [&] {
+    Picture first = grab_window(dir, display);
+    run_shell("sleep 0.4");
+    return std::pair{first, grab_window(dir, display)};
+  };
+  keys.press("F10");
+  auto [paused, still_paused] = two_shots();
+  ASSERT_EQ(paused.w, 320) << "no screenshot";
+  EXPECT_EQ(paused.rgb, still_paused.rgb) << "the first F10 did not pause";
+  keys.press("F10");
+  run_shell("sleep 0.3");
+  auto [running, later] = two_shots();
+  EXPECT_NE(running.rgb, later.rgb) << "the game stands still after the second F10";
+  keys.press("Escape");
+  run_shell("sleep 0.3");
+  EXPECT_TRUE(grab_window(dir, display).grey(50, 40, 189)) << "ESC did not reach the menu";
+  keys.press("Up");  // "Exit Zofnel :("
+  keys.press("Return");
+  ProcessResult r = wait_program(program);
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// Load ROM on a file that cannot be loaded: the reason goes to the console and, over the menu, into
+// a message that the next key takes away; the menu then works as before.
+TEST_F(ProgramTest, FailedLoadFromTheMenuSaysWhy) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1 && command -v import >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xdotool or ImageMagick's import is not available";
+  // A ZIP archive cut short after its first member's header: the directory at its end is gone.
+  std::string zip("PK\x03\x04", 4);
+  zip += std::string(22, '\0') + std::string("\x08\0\0\0", 4) + "GAME.SFC" + std::string(100, 'x');
+  write_text_file(dir.file("bad.zip"), zip);  // sorts before the program's own files
+  RunningProgram program = start_program(dir, {}, display);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
+  run_shell("sleep 0.5");
+  keys.press("Down");
+  keys.press("Down");
+  keys.press("Return");  // Load ROM
+  keys.press("Down");    // ".." is first, then bad.zip
+  keys.press("Return");
+  run_shell("sleep 0.3");
+  Picture message = grab_window(dir, display);
+  ASSERT_EQ(message.w, 320) << "no screenshot";
+  EXPECT_TRUE(message.grey(295, 128, 189)) << "no message window";  // its fill, right of the text
+  keys.press("space");
+  run_shell("sleep 0.3");
+  Picture menu = grab_window(dir, display);
+  EXPECT_NE(message.rgb, menu.rgb);
+  EXPECT_FALSE(menu.grey(295, 128, 189)) << "the message stayed";
+  for (int i = 0; i < 3; i++) keys.press("Up");  // from "Load ROM" round to "Exit Zofnel :("
+  keys.press("Return");
+  ProcessResult r = wait_program(program);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("\nThe ZIP archive is corrupt or truncated.\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nThanks for using Zofnel"), std::string::npos) << r.out;
+}
+
+}  // namespace
+
+namespace {
+
+// In a folder the user cannot write, the session's settings and battery RAM cannot be kept; the
+// exit says so, a line for each, with the file and the reason.
+TEST_F(ProgramTest, ReadOnlyFolderExitSaysWhatWasNotKept) {
+  if (run_shell("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not available";
+  std::string rom = copy_rom(dir, "endless_run");  // with battery RAM
+  // The output files exist before the folder is closed, so the program can still write to them.
+  write_text_file(dir.file("stdout.txt"), "");
+  write_text_file(dir.file("stdout.txt.err"), "");
+  using std::filesystem::perms;
+  std::filesystem::permissions(dir.path, perms::owner_read | perms::owner_exec | perms::group_read | perms::group_exec |
+                                             perms::others_read | perms::others_exec);
+  RunningProgram program = start_program(dir, {"-cli", rom}, display, true);
+  WindowKeys keys(display);
+  ASSERT_TRUE(keys.wait_for_window());
+  run_shell("sleep 0.5");
+  ProcessResult r = keys.escape_until_end(program);
+  EXPECT_EQ(r.status, 0) << r.out;
+  // The lines name the files where the program found itself.
+  auto line_with = [&](const std::string& start, const std::string& end) {
+    for (size_t at = r.out.find(start); at != std::string::npos; at = r.out.find(start, at + 1)) {
+      std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+      if (line.size() >= end.size() && line.compare(line.size() - end.size(), end.size(), end) == 0) return true;
+    }
+    return false;
+  };
+  EXPECT_TRUE(line_with("Battery RAM not saved to /", "/endless_run.SRM: permission denied")) << r.out;
+  EXPECT_TRUE(line_with("Configuration could not be written to /", "/zofnel.cfg: permission denied")) << r.out;
+  EXPECT_LT(r.out.find("Configuration could not be written"), r.out.find("Thanks for using Zofnel"));
+  EXPECT_FALSE(settings_written());
+  EXPECT_FALSE(std::filesystem::exists(dir.file("endless_run.SRM")));
 }
 
 }  // namespace
